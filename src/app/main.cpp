@@ -1,0 +1,4 @@
+// Entry point; the window layer does the work.
+int app_main(int argc, char** argv);
+
+int main(int argc, char** argv) { return app_main(argc, argv); }

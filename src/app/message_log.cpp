@@ -1,0 +1,87 @@
+#include "app/message_log.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "platform/text_copy.h"
+
+namespace {
+char g_chat_rows[128][160];
+char g_irc_rows[256][320];
+
+LogObserver g_observers[4];
+int g_observer_count = 0;
+
+// When TALVEX_LOG names a file, every log line is also appended there so a player can
+// send it along with a report, and tests can read what the program said.
+FILE* log_copy_file() {
+  static bool opened = false;
+  static FILE* file = nullptr;
+  if (!opened) {
+    opened = true;
+    const char* path = std::getenv("TALVEX_LOG");
+    if (path && *path) file = std::fopen(path, "a");
+  }
+  return file;
+}
+
+void copy_to_log_file(const MessageLog* log, const char* text) {
+  FILE* f = log_copy_file();
+  if (!f) return;
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  tm local{};
+  localtime_r(&ts.tv_sec, &local);
+  std::fprintf(f, "%02d:%02d:%02d.%03ld [%s] %s\n", local.tm_hour, local.tm_min, local.tm_sec,
+               ts.tv_nsec / 1000000L, log->name, text);
+  std::fflush(f);
+}
+
+void log_vadd(MessageLog* log, const char* fmt, va_list ap) {
+  char buf[320];
+  std::vsnprintf(buf, static_cast<size_t>(log->width), fmt, ap);
+  buf[log->width - 1] = '\0';
+  log_append(log, buf);
+}
+}  // namespace
+
+MessageLog chat_log = {&g_chat_rows[0][0], 128, 160, 0, 0, {}, "chat"};
+MessageLog irc_log = {&g_irc_rows[0][0], 256, 320, 0, 0, {}, "irc"};
+
+void log_append(MessageLog* log, const char* text) {
+  char* dst;
+  if (log->count < log->capacity) {
+    dst = log->lines + static_cast<long>(log->count) * log->width;
+    log->count++;
+  } else {
+    std::memmove(log->lines, log->lines + log->width,
+                 static_cast<size_t>(log->capacity - 1) * static_cast<size_t>(log->width));
+    dst = log->lines + static_cast<long>(log->capacity - 1) * log->width;
+  }
+  text_copy(dst, static_cast<size_t>(log->width), text);
+  copy_to_log_file(log, dst);
+  for (int i = 0; i < g_observer_count; ++i) g_observers[i](log, dst);
+}
+
+void log_clear(MessageLog* log) { log->count = 0; }
+
+void log_add_observer(LogObserver observer) {
+  if (g_observer_count < 4) g_observers[g_observer_count++] = observer;
+}
+
+void chat_log_add(const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  log_vadd(&chat_log, fmt, ap);
+  va_end(ap);
+}
+
+void irc_log_add(const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  log_vadd(&irc_log, fmt, ap);
+  va_end(ap);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+struct LineSelection {
+  int anchor = -1;
+  int first = -1;
+  int last = -1;
+  int dragging = 0;
+};
+
+// A bounded scroll-back of fixed-width text rows, oldest first.
+struct MessageLog {
+  char* lines;  // capacity rows of width bytes
+  int capacity;
+  int width;
+  int count;
+  int scroll_back;
+  LineSelection selection;
+  const char* name;  // "chat" or "irc", used by the TALVEX_LOG copy
+
+  const char* row(int i) const { return lines + static_cast<long>(i) * width; }
+};
+
+extern MessageLog chat_log;  // 128 rows of 160 bytes
+extern MessageLog irc_log;   // 256 rows of 320 bytes
+
+void chat_log_add(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void irc_log_add(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// Appends an already formatted text (cut to the row width).
+void log_append(MessageLog* log, const char* text);
+
+// count := 0; the rows need not be erased. Clearing does not touch scroll_back.
+void log_clear(MessageLog* log);
+
+// Observers see every appended row after it is stored (console mode prints the chat
+// log through one). At most a few are registered; the order is registration order.
+typedef void (*LogObserver)(const MessageLog* log, const char* text);
+void log_add_observer(LogObserver observer);

@@ -1,0 +1,36 @@
+#pragma once
+
+// The user's settings. Only player_name, exe_path, maps_dir and irc_nick persist
+// (launcher.cfg); everything else starts from its default at each run.
+struct Settings {
+  char player_name[24];
+  char exe_path[260];
+  char maps_dir[260];
+  char irc_nick[32];
+  char irc_server[64];
+  char irc_port[16];
+  char host_lobby_port[16];
+  char game_port[16];
+  char join_lobby_port[16];
+  char join_ipv4[64];
+  char join_ipv6[96];
+  int join_family;
+  char join_password[64];
+  int room_password_on;
+  char room_password[64];
+  int override_ip_on;
+  char override_ipv4[64];
+  char override_ipv6[96];
+};
+
+extern Settings g_settings;
+
+// Puts every field back to its default (the IRC server and port come from
+// TALVEX_IRC_SERVER / TALVEX_IRC_PORT when those are set).
+void settings_reset_defaults();
+
+void config_load();
+void config_save();
+void command_line_apply(int argc, char** argv);
+void sanitize_player_name();
+void sanitize_irc_nick(char* nick32);

@@ -1,0 +1,13 @@
+#include "app/status_line.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+char g_status_line[256] = "READY.";
+
+void status_set(const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  std::vsnprintf(g_status_line, sizeof g_status_line, fmt, ap);
+  va_end(ap);
+}

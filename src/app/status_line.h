@@ -1,0 +1,6 @@
+#pragma once
+
+// The one short result text shown in the status bar; 256 bytes, starts as "READY.".
+extern char g_status_line[256];
+
+void status_set(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

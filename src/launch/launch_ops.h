@@ -1,0 +1,4 @@
+#pragma once
+
+void launch_game();
+void watch_game_exit();

@@ -1,0 +1,11 @@
+#pragma once
+
+// Lobby operations called from the frame loop, the screens and console mode.
+void host_start();
+void client_connect();
+void lobby_poll();
+void args_sync_tick();
+void ping_round();
+void lobby_shutdown();
+void toggle_ready();
+void force_start();

@@ -1,0 +1,22 @@
+#pragma once
+#include <cstdint>
+
+// Sockets are plain descriptors; -1 means no socket everywhere in the program.
+typedef int net_socket;
+constexpr net_socket NET_NO_SOCKET = -1;
+
+struct LineReader {
+  char buffer[32768];
+  uint32_t count;
+};
+
+typedef void (*LineHandler)(int32_t context, char* line);
+
+int net_send_all(net_socket sock, const char* bytes, int length);
+int net_sendf(net_socket sock, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+int irc_sendf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+int line_reader_poll(net_socket sock, char* buffer, uint32_t* count, LineHandler handler,
+                     int32_t context);
+int net_wait_connect(net_socket sock, int timeout_ms, int* error_code);
+
+void net_close(net_socket sock);
