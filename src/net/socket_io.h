@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdarg>
 #include <cstdint>
 
 // Sockets are plain descriptors; -1 means no socket everywhere in the program.
@@ -20,3 +21,7 @@ int line_reader_poll(net_socket sock, char* buffer, uint32_t* count, LineHandler
 int net_wait_connect(net_socket sock, int timeout_ms, int* error_code);
 
 void net_close(net_socket sock);
+
+// Formats one line and sends it: the shared body of net_sendf (LF, 24574-byte bound) and
+// irc_sendf (CR LF, 597-byte bound). CR and LF inside the text become spaces.
+int net_vsendf_line(net_socket sock, int irc_line, const char* fmt, va_list ap);
