@@ -1,0 +1,136 @@
+// Console mode: a match hosted or joined from a terminal. Keys are read without ever
+// blocking the frame loop, and the program does its own echo and erase.
+#include <strings.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/app_state.h"
+#include "app/console.h"
+#include "app/message_log.h"
+#include "app/settings.h"
+#include "lobby/lobby_ops.h"
+#include "lobby/player_table.h"
+#include "platform/terminal.h"
+
+namespace {
+
+bool g_last_was_cr = false;
+
+const char* plural(int n) { return n == 1 ? "" : "s"; }
+
+void command_go() {
+  if (!g_lobby.hosting || g_lobby.game_running) {
+    console_print("[CLI] 'go' is only valid for the host.\n");
+    return;
+  }
+  int n = count_players();
+  if (n <= 1) {
+    console_print("[HOST] cannot start: need at least 1 peer\n");
+    return;
+  }
+  console_print("[HOST] starting match with %d player%s\n", n, plural(n));
+  chat_log_add("*** HOST TYPED 'go' \xE2\x80\x94 STARTING ***");
+  force_start();
+}
+
+void command_who() {
+  int n = count_players();
+  console_print("[CLI] %d player%s in lobby:\n", n, plural(n));
+  int number = 0;
+  for (const PlayerSlot& slot : g_players.slots) {
+    if (!slot.in_use) continue;
+    console_print("       %d) %s%s\n", ++number, slot.name[0] ? slot.name : "(anon)",
+                  slot.is_local ? "  [you]" : "");
+  }
+}
+
+void run_command(const char* line) {
+  if (strcasecmp(line, "go") == 0) {
+    command_go();
+  } else if (strcasecmp(line, "quit") == 0 || strcasecmp(line, "exit") == 0) {
+    console_print("[CLI] quit requested \xE2\x80\x94 exiting.\n");
+    g_app.running = 0;
+  } else if (strcasecmp(line, "who") == 0 || strcasecmp(line, "list") == 0) {
+    command_who();
+  } else {
+    console_print("[CLI] unknown command '%s' \xE2\x80\x94 try: go, quit, who\n", line);
+  }
+}
+
+void end_line() {
+  g_app.console_line[g_app.console_len] = '\0';
+  console_print("\n");
+  if (g_app.console_len > 0) run_command(g_app.console_line);
+  g_app.console_len = 0;
+}
+
+void erase_last() {
+  if (g_app.console_len == 0) return;
+  g_app.console_len--;
+  std::fputs("\b \b", stdout);
+  std::fflush(stdout);
+}
+
+void type_char(char c) {
+  if (g_app.console_len > 62) return;
+  g_app.console_line[g_app.console_len++] = c;
+  std::fputc(c, stdout);
+  std::fflush(stdout);
+}
+
+void handle_key(unsigned char c) {
+  bool lf_after_cr = c == '\n' && g_last_was_cr;
+  g_last_was_cr = c == '\r';
+  if (lf_after_cr) return;  // CR LF from a pipe is one Enter
+  if (c == '\r' || c == '\n') {
+    end_line();
+  } else if (c == 8 || c == 127) {  // terminals send DEL for the Backspace key
+    erase_last();
+  } else if (c >= 32 && c <= 126) {
+    type_char(static_cast<char>(c));
+  }
+}
+
+}  // namespace
+
+void console_start() {
+  g_app.console_attached = 1;
+  terminal_input_begin();
+  static bool stop_registered = false;
+  if (!stop_registered) stop_registered = std::atexit(console_stop) == 0;
+  console_print("\n=== TalvexLauncher CLI mode ===\n");
+  if (g_app.cli_join_request) {
+    console_print("[JOIN] connecting to host...\n");
+  } else if (g_app.cli_host_request) {
+    console_print("[HOST] starting on port %s \xE2\x80\x94 waiting for peers\n",
+                  g_settings.host_lobby_port);
+    console_print("[HOST] type 'go' + ENTER to start the match,\n");
+    console_print("[HOST] type 'quit' + ENTER to exit, or close this window.\n");
+  }
+}
+
+void console_poll() {
+  if (!g_app.console_attached) return;
+  char keys[256];
+  // Bounded so that a flood on standard input cannot hold the frame.
+  for (int reads = 0; reads < 16; ++reads) {
+    int n = terminal_input_read(keys, sizeof keys);
+    if (n <= 0) return;
+    for (int i = 0; i < n; ++i) handle_key(static_cast<unsigned char>(keys[i]));
+  }
+}
+
+void console_auto_ready() {
+  if (!g_app.cli_auto_ready || g_app.cli_ready_done) return;
+  if (g_lobby.my_index < 0 || g_app.screen != LOBBY) return;
+  if (g_players.slots[g_lobby.my_index].ready == 0) {
+    toggle_ready();
+    g_app.cli_ready_done = 1;
+  }
+}
+
+void console_stop() {
+  terminal_input_end();
+  std::fflush(stdout);
+}

@@ -1,0 +1,21 @@
+#include <cstdarg>
+#include <cstdio>
+
+#include "app/app_state.h"
+#include "app/console.h"
+
+void console_print(const char* fmt, ...) {
+  if (!g_app.console_attached) return;
+  char text[1024];
+  va_list ap;
+  va_start(ap, fmt);
+  int n = std::vsnprintf(text, sizeof text, fmt, ap);
+  va_end(ap);
+  if (n < 0) return;
+  for (char* p = text; *p; ++p) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    if ((c < 32 && c != '\n') || c == 127) *p = '?';
+  }
+  std::fputs(text, stdout);
+  std::fflush(stdout);
+}

@@ -1,0 +1,74 @@
+#include "launch/game_process.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/message_log.h"
+#include "app/settings.h"
+#include "app/status_line.h"
+#include "launch/launch_ops.h"
+#include "platform/files.h"
+#include "platform/process.h"
+
+namespace {
+
+// A file as seen from the launcher's directory, so the child still finds it after it has
+// changed into its own working directory.
+std::string absolute_path(const char* path) {
+  if (path[0] == '/') return path;
+  char cwd[4096];
+  current_dir(cwd, sizeof cwd);
+  return std::string(cwd) + "/" + path;
+}
+
+bool is_windows_program(const char* exe) {
+  unsigned char head[2];
+  return file_read_prefix(exe, head, 2) == 2 && head[0] == 'M' && head[1] == 'Z';
+}
+
+bool find_wine(char* out, size_t size) {
+  const char* setting = std::getenv("TALVEX_WINE");
+  return find_program(setting && *setting ? setting : "wine", out, size) == 1;
+}
+
+void report_spawn_failure(int err) {
+  unsigned long e = static_cast<unsigned long>(err);
+  chat_log_add("!! CreateProcess failed (err=%lu).", e);
+  chat_log_add("!! check that \"%s\" exists in current dir.", g_settings.exe_path);
+  status_set("LAUNCH FAILED. ERR=%lu", e);
+}
+
+}  // namespace
+
+bool game_process_start(const char* command_line, const char* workdir, int* pid) {
+  std::vector<std::string> args = command_line_split(command_line);
+  std::string program = absolute_path(g_settings.exe_path);
+  if (args.empty()) args.push_back(g_settings.exe_path);
+  if (is_windows_program(g_settings.exe_path)) {
+    char runner[4096];
+    if (!find_wine(runner, sizeof runner)) {
+      chat_log_add("!! %s is a Windows program and wine was not found (install wine or set "
+                   "TALVEX_WINE) !!",
+                   g_settings.exe_path);
+      status_set("WINE NOT FOUND.");
+      return false;
+    }
+    args[0] = program;
+    program = absolute_path(runner);
+    args.insert(args.begin(), program);
+  }
+  std::vector<const char*> argv;
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  argv.push_back(nullptr);
+  int err = process_spawn(program.c_str(), argv.data(), workdir, pid);
+  if (err != 0) {
+    report_spawn_failure(err);
+    return false;
+  }
+  return true;
+}
+
+bool game_process_ended(int pid, int* code) { return process_poll(pid, code) == 1; }

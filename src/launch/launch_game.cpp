@@ -1,0 +1,109 @@
+// The launch checks, in the order that decides which failure the player sees first.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/message_log.h"
+#include "app/settings.h"
+#include "app/status_line.h"
+#include "launch/borrowed_pending.h"
+#include "launch/game_process.h"
+#include "launch/launch_ops.h"
+#include "lobby/player_table.h"
+#include "platform/files.h"
+#include "platform/udp_probe.h"
+
+namespace {
+
+bool executable_found() {
+  const char* exe = g_settings.exe_path;
+  if (exe[0] && file_exists(exe)) return true;
+  chat_log_add("!! ERROR: executable not found: \"%s\" !!", exe);
+  chat_log_add("!! click [ BROWSE ] on the config screen to locate your Duke3D port.");
+  status_set("EXECUTABLE NOT FOUND: %s", exe);
+  return false;
+}
+
+// A previous game still holding the port would make the new one fail on its own, later
+// and less clearly; find out now.
+bool game_port_free() {
+  int port = g_lobby.game_port;
+  int err = 0;
+  if (udp_probe_bind(6, port, &err) == 0) {
+    chat_log_add("!! UDP port %d is BUSY for IPv6/dual-stack (err %d)", port, err);
+    status_set("UDP %d busy. Close previous xDuke or change port.", port);
+    return false;
+  }
+  if (udp_probe_bind(4, port, &err) == 0) {
+    chat_log_add("!! UDP port %d is BUSY for IPv4 (err %d)", port, err);
+    status_set("UDP %d busy. Close previous xDuke or change port.", port);
+    return false;
+  }
+  return true;
+}
+
+bool grp_found(const char* workdir) {
+  char path[280];
+  if (workdir[0]) {
+    std::snprintf(path, sizeof path, "%s/DUKE3D.GRP", workdir);
+  } else {
+    std::snprintf(path, sizeof path, "DUKE3D.GRP");
+  }
+  if (file_exists(path)) return true;
+  chat_log_add("!! ERROR: DUKE3D.GRP not found: %s !!", path);
+  chat_log_add("!! Copy DUKE3D.GRP into the same folder as your xDuke executable.");
+  status_set("DUKE3D.GRP NOT FOUND.");
+  return false;
+}
+
+void mark_launched(int pid) {
+  g_lobby.game_process = pid;
+  g_lobby.game_running = 1;
+  chat_log_add("*** GAME LAUNCHED. CHAT REMAINS LIVE. ***");
+  status_set("GAME RUNNING. LOBBY STAYS CONNECTED.");
+  for (PlayerSlot& slot : g_players.slots) {
+    if (slot.in_use) slot.ready = 0;
+  }
+  if (g_lobby.hosting) broadcast_table();
+}
+
+}  // namespace
+
+void launch_game() {
+  if (g_lobby.game_running) {
+    chat_log_add("-- launch ignored: game already running --");
+    return;
+  }
+  char netlist[260];
+  if (!write_peer_list(netlist, sizeof netlist)) return;
+  if (!executable_found() || !game_port_free()) return;
+  char workdir[260];
+  game_workdir(g_settings.exe_path, workdir, sizeof workdir);
+  if (!grp_found(workdir)) return;
+  sanitize_player_name();
+  char map[320] = "";
+  if (g_lobby.selected_map[0] && !launch_find_map(workdir, map, sizeof map)) return;
+  char command[24576];
+  launch_build_command_line(map, command, sizeof command);
+  status_set("LAUNCHING: %s", command);
+  int pid = 0;
+  if (game_process_start(command, workdir, &pid)) mark_launched(pid);
+}
+
+void watch_game_exit() {
+  if (g_lobby.game_process == 0) return;
+  int code = 0;
+  if (!game_process_ended(g_lobby.game_process, &code)) return;
+  g_lobby.game_process = 0;
+  g_lobby.game_running = 0;
+  unsigned long shown = static_cast<unsigned long>(static_cast<unsigned>(code));
+  chat_log_add("*** GAME ENDED. exit code=%lu ***", shown);
+  chat_log_add("*** READY-TOGGLE TO REPLAY. ***");
+  if (code != 0) {
+    char name[260];
+    exe_file_name(g_settings.exe_path, name, sizeof name);
+    chat_log_add("!! %s closed with an error.", name[0] ? name : "the game");
+    chat_log_add("!! Check DUKE3D.GRP, map file, netlist.txt, sound/video config, and firewall.");
+  }
+  status_set("GAME ENDED. EXIT CODE=%lu", shown);
+}

@@ -1,0 +1,16 @@
+#pragma once
+#include <cstddef>
+
+// True when the path names an existing entry that is not a directory.
+bool file_exists(const char* path);
+
+// Reads up to size bytes from the start of the file; returns how many (-1 when it cannot
+// be opened).
+int file_read_prefix(const char* path, unsigned char* out, int size);
+
+// The launcher's current directory ("." when it cannot be read).
+void current_dir(char* out, size_t size);
+
+// Finds an executable file by name in the PATH directories; a name with a slash is taken
+// as a path. Returns 1 and fills out with the path, 0 when none was found.
+int find_program(const char* name, char* out, size_t size);
