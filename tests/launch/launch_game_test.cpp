@@ -1,0 +1,245 @@
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <vector>
+
+#include "launch/launch_ops.h"
+#include "launch_fixture.h"
+#include "platform/sleep.h"
+
+namespace {
+
+// Port 0 bound and read back: a UDP port nobody holds right now.
+int free_udp_port() {
+  int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  close(fd);
+  return ntohs(a.sin_port);
+}
+
+// The game is a script that records its working directory and arguments, then exits.
+const char* kRecordingGame =
+    "#!/bin/sh\npwd > \"$0.ran\"\nfor a in \"$@\"; do echo \"$a\" >> \"$0.ran\"; done\n";
+
+struct LaunchGameTest : LaunchFixture {
+  std::string saved_path;
+
+  void SetUp() override {
+    LaunchFixture::SetUp();
+    saved_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("TALVEX_WINE", "", 1);
+    g_lobby.hosting = 1;
+    g_lobby.game_port = free_udp_port();
+    add_player("Ann", "self", "", g_lobby.game_port, 1);
+    add_player("Bob", "10.0.0.2", "", 23513);
+    g_players.slots[0].ready = 1;
+    g_players.slots[1].ready = 1;
+    mkdir("game", 0755);
+    text_copy(g_settings.exe_path, 260, "game/duke3d");
+  }
+  void TearDown() override {
+    setenv("PATH", saved_path.c_str(), 1);
+    LaunchFixture::TearDown();
+  }
+
+  void install_game(const std::string& tail, int mode = 0755) {
+    write_file("game/duke3d", kRecordingGame + tail, mode);
+    write_file("game/DUKE3D.GRP", "");
+  }
+
+  // Runs the frame loop's watch until the game has been reported, at most 5 s.
+  void wait_game_end() {
+    for (int i = 0; i < 500 && g_lobby.game_running; ++i) {
+      watch_game_exit();
+      if (g_lobby.game_running) platform_sleep_ms(10);
+    }
+    ASSERT_EQ(g_lobby.game_running, 0);
+  }
+
+  std::vector<std::string> ran_lines(const std::string& exe_file = "game/duke3d.ran") {
+    std::vector<std::string> lines;
+    std::istringstream in(read_file(exe_file));
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+  }
+
+  void expect_nothing_started() {
+    EXPECT_EQ(g_lobby.game_running, 0);
+    EXPECT_EQ(g_lobby.game_process, 0);
+    EXPECT_EQ(g_players.slots[1].ready, 1);
+    platform_sleep_ms(50);
+    EXPECT_FALSE(file_exists_here("game/duke3d.ran"));
+  }
+  static bool file_exists_here(const char* p) { return access(p, F_OK) == 0; }
+};
+
+TEST_F(LaunchGameTest, EachCheckStopsTheLaunchInOrder) {
+  // Running game: nothing at all happens, not even the peer list.
+  g_lobby.game_running = 1;
+  launch_game();
+  EXPECT_EQ(chat_text(), "-- launch ignored: game already running --\n");
+  EXPECT_FALSE(file_exists_here("game/netlist.txt"));
+  g_lobby.game_running = 0;
+
+  // No usable peer.
+  text_copy(g_players.slots[1].address, 65, "?");
+  launch_game();
+  EXPECT_STREQ(g_status_line, "ABORTED: no peers in netlist.txt");
+  expect_nothing_started();
+  text_copy(g_players.slots[1].address, 65, "10.0.0.2");
+
+  // Executable missing.
+  log_clear(&chat_log);
+  launch_game();
+  EXPECT_NE(chat_text().find("!! ERROR: executable not found: \"game/duke3d\" !!\n"
+                             "!! click [ BROWSE ] on the config screen to locate your Duke3D "
+                             "port.\n"),
+            std::string::npos);
+  EXPECT_STREQ(g_status_line, "EXECUTABLE NOT FOUND: game/duke3d");
+  expect_nothing_started();
+
+  // Game port held by someone else.
+  write_file("game/duke3d", kRecordingGame, 0755);
+  int holder = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(g_lobby.game_port));
+  ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  log_clear(&chat_log);
+  launch_game();
+  close(holder);
+  std::string busy = "!! UDP port " + std::to_string(g_lobby.game_port) + " is BUSY for ";
+  EXPECT_NE(chat_text().find(busy), std::string::npos) << chat_text();
+  EXPECT_EQ(std::string(g_status_line),
+            "UDP " + std::to_string(g_lobby.game_port) + " busy. Close previous xDuke or change port.");
+  expect_nothing_started();
+
+  // DUKE3D.GRP missing.
+  log_clear(&chat_log);
+  launch_game();
+  EXPECT_NE(chat_text().find("!! ERROR: DUKE3D.GRP not found: game/DUKE3D.GRP !!\n"
+                             "!! Copy DUKE3D.GRP into the same folder as your xDuke executable.\n"),
+            std::string::npos);
+  EXPECT_STREQ(g_status_line, "DUKE3D.GRP NOT FOUND.");
+  expect_nothing_started();
+
+  // Map missing.
+  write_file("game/DUKE3D.GRP", "");
+  text_copy(g_lobby.selected_map, 260, "E9L9.MAP");
+  log_clear(&chat_log);
+  launch_game();
+  EXPECT_NE(chat_text().find("!! ERROR: map file not found: E9L9.MAP !!\n"
+                             "!! looked in: (maps dir not set), game, and the .exe folder.\n"
+                             "!! every player must have the same .map file.\n"),
+            std::string::npos)
+      << chat_text();
+  EXPECT_STREQ(g_status_line, "MAP FILE NOT FOUND.");
+  expect_nothing_started();
+  g_lobby.selected_map[0] = '\0';
+
+  // The process cannot be created: the file is not executable.
+  chmod("game/duke3d", 0644);
+  log_clear(&chat_log);
+  launch_game();
+  EXPECT_NE(chat_text().find("!! CreateProcess failed (err=13).\n"
+                             "!! check that \"game/duke3d\" exists in current dir.\n"),
+            std::string::npos)
+      << chat_text();
+  EXPECT_STREQ(g_status_line, "LAUNCH FAILED. ERR=13");
+  expect_nothing_started();
+
+  // A Windows program without a Wine runner.
+  write_file("game/duke3d", "MZ\x90\x00 not really a program", 0755);
+  setenv("PATH", (dir + "/game").c_str(), 1);
+  log_clear(&chat_log);
+  launch_game();
+  EXPECT_NE(chat_text().find("!! game/duke3d is a Windows program and wine was not found (install "
+                             "wine or set TALVEX_WINE) !!"),
+            std::string::npos)
+      << chat_text();
+  EXPECT_STREQ(g_status_line, "WINE NOT FOUND.");
+  expect_nothing_started();
+}
+
+TEST_F(LaunchGameTest, StartsGameInItsFolderAndReportsItsEndOnce) {
+  install_game("sleep 0.3\nexit 0\n");
+  write_file("game/E1L1.MAP", "map");
+  text_copy(g_lobby.selected_map, 260, "E1L1.MAP");
+  text_copy(personal_args, sizeof personal_args, "-q \"two words\" \"\"");
+  uint32_t before = static_cast<uint32_t>(time(nullptr));
+  launch_game();
+  EXPECT_LE(static_cast<uint32_t>(time(nullptr)) - before, 1u);  // the launcher never waits
+  ASSERT_EQ(g_lobby.game_running, 1) << chat_text() << g_status_line;
+  EXPECT_NE(g_lobby.game_process, 0);
+  EXPECT_EQ(g_players.slots[0].ready, 0);
+  EXPECT_EQ(g_players.slots[1].ready, 0);
+  EXPECT_STREQ(g_status_line, "GAME RUNNING. LOBBY STAYS CONNECTED.");
+  EXPECT_NE(chat_text().find("*** GAME LAUNCHED. CHAT REMAINS LIVE. ***"), std::string::npos);
+
+  // While it runs a second start is refused before anything is written.
+  unlink("game/netlist.txt");
+  launch_game();
+  EXPECT_FALSE(file_exists_here("game/netlist.txt"));
+
+  wait_game_end();
+  std::vector<std::string> ran = ran_lines();
+  std::vector<std::string> expected = {dir + "/game", "-map", "game/E1L1.MAP", "-name", "DUKE",
+                                       "-q", "two words", "", "-net", "netlist.txt"};
+  EXPECT_EQ(ran, expected);
+  std::string log = chat_text();
+  EXPECT_NE(log.find("*** GAME ENDED. exit code=0 ***\n*** READY-TOGGLE TO REPLAY. ***\n"),
+            std::string::npos);
+  EXPECT_EQ(log.find("closed with an error"), std::string::npos);
+  EXPECT_STREQ(g_status_line, "GAME ENDED. EXIT CODE=0");
+  log_clear(&chat_log);
+  watch_game_exit();
+  EXPECT_EQ(chat_log.count, 0);
+}
+
+TEST_F(LaunchGameTest, ReportsExitCodesAndSignals) {
+  struct Case {
+    const char* tail;
+    const char* ended;
+  } cases[] = {{"exit 3\n", "*** GAME ENDED. exit code=3 ***"},
+               {"kill -TERM $$\n", "*** GAME ENDED. exit code=143 ***"}};
+  for (const Case& c : cases) {
+    install_game(c.tail);
+    log_clear(&chat_log);
+    launch_game();
+    ASSERT_EQ(g_lobby.game_running, 1) << chat_text();
+    wait_game_end();
+    std::string log = chat_text();
+    EXPECT_NE(log.find(std::string(c.ended) + "\n*** READY-TOGGLE TO REPLAY. ***\n"
+                       "!! duke3d closed with an error.\n"
+                       "!! Check DUKE3D.GRP, map file, netlist.txt, sound/video config, and "
+                       "firewall.\n"),
+              std::string::npos)
+        << log;
+  }
+}
+
+TEST_F(LaunchGameTest, WindowsProgramRunsThroughWine) {
+  write_file("game/duke3d", "MZ\x90\x00 a windows game", 0644);
+  write_file("game/DUKE3D.GRP", "");
+  mkdir("bin", 0755);
+  write_file("bin/wine", std::string(kRecordingGame) + "exit 0\n", 0755);
+  const std::string runners[] = {"", dir + "/bin/wine"};
+  for (const std::string& runner : runners) {
+    setenv("TALVEX_WINE", runner.c_str(), 1);
+    setenv("PATH", runner.empty() ? (dir + "/bin:/usr/bin:/bin").c_str() : "/usr/bin:/bin", 1);
+    unlink("bin/wine.ran");
+    log_clear(&chat_log);
+    launch_game();
+    ASSERT_EQ(g_lobby.game_running, 1) << chat_text() << g_status_line;
+    wait_game_end();
+    std::vector<std::string> expected = {dir + "/game", dir + "/game/duke3d", "-name", "DUKE",
+                                         "-net", "netlist.txt"};
+    EXPECT_EQ(ran_lines("bin/wine.ran"), expected);
+  }
+}
+
+}  // namespace
