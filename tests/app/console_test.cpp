@@ -1,0 +1,222 @@
+// Console mode in a child process whose standard input is a pipe or a pseudo-terminal,
+// driven like the frame loop drives it.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "app/app_state.h"
+#include "app/console.h"
+#include "lobby/player_table.h"
+#include "platform/sleep.h"
+#include "platform/text_copy.h"
+
+namespace {
+
+void on_term(int) { g_app.running = 0; }
+
+// What the child does: a lobby as the test sets it up, then frames until quit (5 s at most).
+[[noreturn]] void run_console_frames(const std::function<void()>& setup) {
+  signal(SIGTERM, on_term);  // the window layer turns SIGTERM into a normal quit
+  table_init();
+  g_lobby = LobbyState{};
+  g_app = AppState{};
+  setup();
+  console_start();
+  for (int frame = 0; frame < 500 && g_app.running; ++frame) {
+    console_poll();
+    platform_sleep_ms(10);
+  }
+  console_stop();
+  std::exit(g_app.running ? 1 : 0);
+}
+
+void host_with(const char* second_player) {
+  g_app.cli_host_request = 1;
+  g_lobby.hosting = 1;
+  int me = slot_alloc();
+  text_copy(g_players.slots[me].name, 24, "Ann");
+  g_players.slots[me].is_local = 1;
+  g_lobby.my_index = me;
+  if (second_player) {
+    int other = slot_alloc();
+    text_copy(g_players.slots[other].name, 24, second_player);
+  }
+}
+
+struct ConsoleChild {
+  pid_t pid = -1;
+  int in = -1;   // what the test types
+  int out = -1;  // what the console prints
+  std::string seen;
+
+  // Reads until needle shows up (3 s at most).
+  bool wait_for(const std::string& needle) {
+    for (int i = 0; i < 300 && seen.find(needle) == std::string::npos; ++i) {
+      pollfd p{out, POLLIN, 0};
+      if (poll(&p, 1, 10) <= 0) continue;
+      char buf[512];
+      ssize_t n = read(out, buf, sizeof buf);
+      if (n <= 0) break;
+      seen.append(buf, static_cast<size_t>(n));
+    }
+    return seen.find(needle) != std::string::npos;
+  }
+  void type(const std::string& text) {
+    ASSERT_EQ(write(in, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  }
+  int wait_exit() {
+    int status = 0;
+    for (int i = 0; i < 300; ++i) {
+      if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      platform_sleep_ms(10);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -2;
+  }
+};
+
+ConsoleChild start_on_pipes(const std::function<void()>& setup) {
+  int to_child[2];
+  int from_child[2];
+  EXPECT_EQ(pipe(to_child), 0);
+  EXPECT_EQ(pipe(from_child), 0);
+  fflush(stdout);
+  ConsoleChild c;
+  c.pid = fork();
+  if (c.pid == 0) {
+    dup2(to_child[0], 0);
+    dup2(from_child[1], 1);
+    close(to_child[1]);
+    close(from_child[0]);
+    run_console_frames(setup);
+  }
+  close(to_child[0]);
+  close(from_child[1]);
+  c.in = to_child[1];
+  c.out = from_child[0];
+  return c;
+}
+
+ConsoleChild start_on_terminal(const std::function<void()>& setup, int* master) {
+  fflush(stdout);
+  ConsoleChild c;
+  c.pid = forkpty(master, nullptr, nullptr, nullptr);
+  if (c.pid == 0) run_console_frames(setup);
+  c.in = *master;
+  c.out = *master;
+  return c;
+}
+
+TEST(ConsolePipe, CommandsAndTheirOutput) {
+  ConsoleChild c = start_on_pipes([] { host_with("Bob\x1b[2J"); });
+  ASSERT_TRUE(c.wait_for("[HOST] type 'quit' + ENTER to exit, or close this window.\n"));
+  EXPECT_EQ(c.seen,
+            "\n=== TalvexLauncher CLI mode ===\n"
+            "[HOST] starting on port 23514 \xE2\x80\x94 waiting for peers\n"
+            "[HOST] type 'go' + ENTER to start the match,\n"
+            "[HOST] type 'quit' + ENTER to exit, or close this window.\n");
+  c.seen.clear();
+  // A peer's name is data: its escape sequence reaches the terminal as "?".
+  c.type("WHO\r\n");
+  ASSERT_TRUE(c.wait_for("2) "));
+  ASSERT_TRUE(c.wait_for("\n       2) Bob?[2J\n"));
+  EXPECT_EQ(c.seen, "WHO\n[CLI] 2 players in lobby:\n       1) Ann  [you]\n       2) Bob?[2J\n");
+  c.seen.clear();
+  c.type("\ngo now\nxy\bz\n");
+  ASSERT_TRUE(c.wait_for("try: go, quit, who\n"));
+  ASSERT_TRUE(c.wait_for("'xz'"));
+  EXPECT_EQ(c.seen,
+            "\ngo now\n[CLI] unknown command 'go now' \xE2\x80\x94 try: go, quit, who\n"
+            "xy\b \bz\n[CLI] unknown command 'xz' \xE2\x80\x94 try: go, quit, who\n");
+  c.seen.clear();
+  c.type("Exit\n");
+  ASSERT_TRUE(c.wait_for("[CLI] quit requested \xE2\x80\x94 exiting.\n"));
+  EXPECT_EQ(c.wait_exit(), 0);
+  close(c.in);
+  close(c.out);
+}
+
+TEST(ConsolePipe, GoNeedsAHostWithPeersAndEndOfInputIsNoQuit) {
+  ConsoleChild host_alone = start_on_pipes([] { host_with(nullptr); });
+  host_alone.type("list\ngo\n");
+  ASSERT_TRUE(host_alone.wait_for("[HOST] cannot start: need at least 1 peer\n"));
+  EXPECT_NE(host_alone.seen.find("[CLI] 1 player in lobby:\n       1) Ann  [you]\n"),
+            std::string::npos);
+  close(host_alone.in);  // end of input: the console stays until told otherwise
+  platform_sleep_ms(150);
+  EXPECT_EQ(waitpid(host_alone.pid, nullptr, WNOHANG), 0);
+  kill(host_alone.pid, SIGTERM);
+  EXPECT_EQ(host_alone.wait_exit(), 0);
+  close(host_alone.out);
+
+  ConsoleChild client = start_on_pipes([] {
+    g_app.cli_join_request = 1;
+    g_lobby.my_index = 0;
+  });
+  ASSERT_TRUE(client.wait_for("[JOIN] connecting to host...\n"));
+  client.type("go\n");
+  ASSERT_TRUE(client.wait_for("[CLI] 'go' is only valid for the host.\n"));
+  ConsoleChild host_busy = start_on_pipes([] {
+    host_with("Bob");
+    g_lobby.game_running = 1;
+  });
+  host_busy.type("go\n");
+  ASSERT_TRUE(host_busy.wait_for("[CLI] 'go' is only valid for the host.\n"));
+  ConsoleChild host_ready = start_on_pipes([] { host_with("Bob"); });
+  host_ready.type("go\n");
+  ASSERT_TRUE(host_ready.wait_for("[HOST] starting match with 2 players\n"));
+  for (ConsoleChild* c : {&client, &host_busy, &host_ready}) {
+    c->type("quit\n");
+    EXPECT_EQ(c->wait_exit(), 0);
+    close(c->in);
+    close(c->out);
+  }
+}
+
+termios slave_mode(int master) {
+  termios t{};
+  int fd = open(ptsname(master), O_RDWR | O_NOCTTY);
+  EXPECT_GE(fd, 0);
+  tcgetattr(fd, &t);
+  close(fd);
+  return t;
+}
+
+TEST(ConsoleTerminal, KeysEchoEraseLimitAndModeRestored) {
+  const char* endings[] = {"quit", "SIGTERM"};
+  for (const char* ending : endings) {
+    SCOPED_TRACE(ending);
+    int master = -1;
+    ConsoleChild c = start_on_terminal([] { host_with("Bob"); }, &master);
+    ASSERT_TRUE(c.wait_for("close this window.\r\n"));
+    termios during = slave_mode(master);
+    EXPECT_EQ(during.c_lflag & (ICANON | ECHO), 0u);
+    c.seen.clear();
+    // 70 keys keep 63; Backspace (DEL from a terminal) then removes the 63rd.
+    c.type(std::string(70, 'a') + "\x7f" + "\r");
+    ASSERT_TRUE(c.wait_for("try: go, quit, who"));
+    EXPECT_EQ(c.seen, std::string(63, 'a') + "\b \b\r\n[CLI] unknown command '" +
+                          std::string(62, 'a') + "' \xE2\x80\x94 try: go, quit, who\r\n");
+    if (std::string(ending) == "quit") {
+      c.type("quit\r");
+    } else {
+      kill(c.pid, SIGTERM);
+    }
+    EXPECT_EQ(c.wait_exit(), 0);
+    termios after = slave_mode(master);
+    EXPECT_EQ(after.c_lflag & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO));
+    close(master);
+  }
+}
+
+}  // namespace
