@@ -3,7 +3,7 @@
 // Starts a program with an argument array, never through a shell. program is the file
 // to run (argv[0] is what the program sees as its name); workdir is the child's working
 // directory. The child does not inherit the launcher's descriptors beyond standard output
-// and error, and reads standard input from the null device. Returns 0 with *pid set, or
+// and error, reads standard input from the null device and runs in its own process group. Returns 0 with *pid set, or
 // the native error number.
 int process_spawn(const char* program, const char* const* argv, const char* workdir, int* pid);
 

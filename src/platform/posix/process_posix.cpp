@@ -23,7 +23,11 @@ void reset_signals(posix_spawnattr_t* attr) {
   sigemptyset(&none);
   posix_spawnattr_setsigdefault(attr, &defaults);
   posix_spawnattr_setsigmask(attr, &none);
-  posix_spawnattr_setflags(attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  // Its own process group: Ctrl+C typed at the launcher's console ends the launcher, not
+  // the game.
+  posix_spawnattr_setpgroup(attr, 0);
+  posix_spawnattr_setflags(attr,
+                           POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
 }
 }  // namespace
 
