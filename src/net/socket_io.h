@@ -28,4 +28,5 @@ void net_close(net_socket sock);
 
 // Formats one line and sends it: the shared body of net_sendf (LF, 24574-byte bound) and
 // irc_sendf (CR LF, 597-byte bound). CR and LF inside the text become spaces.
-int net_vsendf_line(net_socket sock, int irc_line, const char* fmt, va_list ap);
+int net_vsendf_line(net_socket sock, int irc_line, const char* fmt, va_list ap)
+    __attribute__((format(printf, 3, 0)));
