@@ -10,26 +10,26 @@ bool is_word_blank(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
 
-void parse_command(const char* line, LobbyCommand* out) {
+void parse_command(const char* line, char* word16, const char** arg) {
   const char* p = line;
   while (is_word_blank(*p)) ++p;
   int n = 0;
-  while (n < LOBBY_WORD_MAX && *p != '\0' && !is_word_blank(*p)) out->word[n++] = *p++;
-  out->word[n] = '\0';
+  while (n < LOBBY_WORD_MAX && *p != '\0' && !is_word_blank(*p)) word16[n++] = *p++;
+  word16[n] = '\0';
   while (is_word_blank(*p)) ++p;
-  out->arg = p;
+  *arg = p;
 }
 
-int32_t read_number(const char* arg) {
-  const char* p = arg;
+long read_number(const char* text) {
+  const char* p = text;
   while (is_white_space(*p)) ++p;
   int64_t value = 0;
   if (!scan_signed_decimal(&p, &value)) return 0;
   return clamp_to_int32(value);
 }
 
-uint32_t read_number_u32(const char* arg) {
-  const char* p = arg;
+uint32_t read_unsigned(const char* text) {
+  const char* p = text;
   while (is_white_space(*p)) ++p;
   int64_t value = 0;
   if (!scan_signed_decimal(&p, &value)) return 0;

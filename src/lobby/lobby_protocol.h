@@ -21,7 +21,7 @@ constexpr char QUIT_EXE_MISMATCH[] = "exe_mismatch";
 constexpr char MAPABORT_SEND_FAILED[] = "send_failed";
 constexpr char ARGS_NONE[] = "_";  // SETARGS / GAMEMODE / ALERT placeholder
 
-constexpr int LOBBY_WORD_MAX = 15;
+constexpr int LOBBY_WORD_MAX = 15;  // command word; its buffer holds 16 bytes
 constexpr size_t LOBBY_NONCE_SIZE = 17;     // 16 hex digits + terminator
 constexpr size_t LOBBY_RESPONSE_SIZE = 41;  // 40 hex digits + terminator
 constexpr int32_t LOBBY_PING_MAX_MS = 60000;
@@ -31,20 +31,17 @@ constexpr uint32_t LOBBY_PING_ROUND_MS = 3000;
 constexpr uint32_t LOBBY_ARGS_SETTLE_MS = 600;
 constexpr uint32_t LOBBY_ALERT_COOLDOWN_MS = 10000;
 
-// A received line split into its command word and the verbatim rest.
-struct LobbyCommand {
-  char word[LOBBY_WORD_MAX + 1];
-  const char* arg;  // points into the line; never null, possibly empty
-};
-
-// Skips leading blanks, takes at most 15 characters up to a blank as the word, skips the
-// blanks after it; the rest of the line is the argument with its inner and trailing blanks.
-void parse_command(const char* line, LobbyCommand* out);
+// Splits a received line: skips leading blanks, takes at most 15 characters up to a blank
+// as the command word (word16 receives it, terminated), skips the blanks after it; *arg
+// points at the rest of the line, verbatim with its inner and trailing blanks.
+void parse_command(const char* line, char* word16, const char** arg);
 
 // A whole argument read as a decimal number: leading white space, an optional sign and the
-// digits up to the first other character; no digits gives 0. Out-of-range values saturate.
-int32_t read_number(const char* arg);
-uint32_t read_number_u32(const char* arg);  // PONG's tick; a minus sign wraps as in C
+// digits up to the first other character; no digits gives 0. Values saturate at the
+// 32-bit limits.
+long read_number(const char* text);
+// The same for PONG's unsigned 32-bit tick; a minus sign wraps as in C.
+uint32_t read_unsigned(const char* text);
 
 // Field lists: fields separated by white space, read in order. A text field takes at most
 // out_size - 1 non-blank characters (the rest of a longer run starts the next field); a
@@ -61,8 +58,9 @@ bool field_read_text(FieldReader* reader, char* out, size_t out_size);
 bool field_read_int(FieldReader* reader, int32_t* out);
 bool field_read_long(FieldReader* reader, long* out);
 
-// PEER as a client reads it. True when the line is to be acted on: at least 4 fields and
-// an index 0 to 7. A team outside 0 to 4 is read as 0.
+// PEER as a client reads it ("%d %23s %45s %d %d %15s %d %d %63s"). Returns the fields
+// read; the line counts with at least 4 and an index 0 to 7. A team outside 0 to 4 is
+// read as 0.
 struct PeerFields {
   int32_t index;        // -1
   char name[24];        // "?"
@@ -74,10 +72,11 @@ struct PeerFields {
   int32_t team;         // 0
   char exe[64];         // "?"
 };
-bool read_peer_fields(const char* arg, int32_t own_game_port, PeerFields* out);
+int read_peer_fields(const char* arg, int32_t own_game_port, PeerFields* out);
 
-// HELLO as the host reads it. True with at least the identifier and the name. A game port
-// outside 1 to 65535 becomes host_game_port; a missing executable stays empty.
+// HELLO as the host reads it ("%31s %23s %d %15s %63s"). Returns the fields read; the line
+// counts with at least 2. A game port outside 1 to 65535 becomes host_game_port; a
+// missing executable stays empty.
 struct HelloFields {
   char protocol[32];  // ""
   char name[24];      // ""
@@ -85,20 +84,17 @@ struct HelloFields {
   char ipv4[16];      // "-"
   char exe[64];       // ""
 };
-bool read_hello_fields(const char* arg, int32_t host_game_port, HelloFields* out);
+int read_hello_fields(const char* arg, int32_t host_game_port, HelloFields* out);
 
-// WELCOME as a client reads it: index (default -1), frag limit (default current_frag_limit).
-struct WelcomeFields {
-  int32_t index;
-  int32_t frag_limit;
-};
-void read_welcome_fields(const char* arg, int32_t current_frag_limit, WelcomeFields* out);
+// WELCOME as a client reads it ("%d %d"): index (default -1), frag limit (default
+// current_frag_limit). Returns the fields read.
+int read_welcome_fields(const char* arg, int32_t current_frag_limit, int32_t* index, int32_t* frag);
 
-// MYEXE: exactly one field of at most 63 characters is required.
-bool read_myexe_field(const char* arg, char exe64[64]);
+// MYEXE ("%63s"): out64 empty unless a field was read; the line counts with exactly 1.
+int read_exe_field(const char* arg, char* out64);
 
-// MAPSTART: name (at most 79 characters) and size; true with both.
-bool read_mapstart_fields(const char* arg, char name80[80], long* size);
+// MAPSTART ("%79s %ld"): name and size; the line counts with both (2).
+int read_mapstart_fields(const char* arg, char* name80, long* size);
 
 // The file-name part of an executable path: the text after the last slash or backslash,
 // or the whole path. Points into path.

@@ -21,10 +21,11 @@ TEST(LobbyProtocol, ParseCommandSplitsWordAndKeepsArgumentVerbatim) {
       {"PEERCLR", "PEERCLR", ""},
   };
   for (const Case& c : cases) {
-    LobbyCommand cmd;
-    parse_command(c.line, &cmd);
-    EXPECT_STREQ(cmd.word, c.word) << c.line;
-    EXPECT_STREQ(cmd.arg, c.arg) << c.line;
+    char word[16];
+    const char* arg = nullptr;
+    parse_command(c.line, word, &arg);
+    EXPECT_STREQ(word, c.word) << c.line;
+    EXPECT_STREQ(arg, c.arg) << c.line;
   }
 }
 
@@ -36,15 +37,15 @@ TEST(LobbyProtocol, WholeArgumentNumbers) {
   EXPECT_EQ(read_number("- 5"), 0);
   EXPECT_EQ(read_number("99999999999999999999999"), INT32_MAX);
   EXPECT_EQ(read_number("-99999999999"), INT32_MIN);
-  EXPECT_EQ(read_number_u32("4294967295"), 4294967295u);
-  EXPECT_EQ(read_number_u32("4294967296"), 4294967295u);
-  EXPECT_EQ(read_number_u32("-1"), 4294967295u);
-  EXPECT_EQ(read_number_u32(" 123 "), 123u);
+  EXPECT_EQ(read_unsigned("4294967295"), 4294967295u);
+  EXPECT_EQ(read_unsigned("4294967296"), 4294967295u);
+  EXPECT_EQ(read_unsigned("-1"), 4294967295u);
+  EXPECT_EQ(read_unsigned(" 123 "), 123u);
 }
 
 TEST(LobbyProtocol, PeerFieldsWidthsDefaultsAndLimits) {
   PeerFields f;
-  ASSERT_TRUE(read_peer_fields("2 Alice 192.0.2.4 23600 1 198.51.100.2 45 3 duke3d_w32.exe", 23513, &f));
+  ASSERT_EQ(read_peer_fields("2 Alice 192.0.2.4 23600 1 198.51.100.2 45 3 duke3d_w32.exe", 23513, &f), 9);
   EXPECT_EQ(f.index, 2);
   EXPECT_STREQ(f.name, "Alice");
   EXPECT_STREQ(f.address, "192.0.2.4");
@@ -55,70 +56,72 @@ TEST(LobbyProtocol, PeerFieldsWidthsDefaultsAndLimits) {
   EXPECT_EQ(f.team, 3);
   EXPECT_STREQ(f.exe, "duke3d_w32.exe");
 
-  ASSERT_TRUE(read_peer_fields("1 Bob * 23000", 555, &f));
+  ASSERT_EQ(read_peer_fields("1 Bob * 23000", 555, &f), 4);
   EXPECT_EQ(f.ready, 0);
   EXPECT_STREQ(f.ipv4, "-");
   EXPECT_STREQ(f.exe, "?");
 
-  EXPECT_FALSE(read_peer_fields("1 Bob *", 555, &f));                      // 3 fields
-  EXPECT_FALSE(read_peer_fields("8 Bob * 23000", 555, &f));                // index out of range
-  EXPECT_FALSE(read_peer_fields("-1 Bob * 23000", 555, &f));
-  EXPECT_FALSE(read_peer_fields("x Bob * 23000", 555, &f));                 // no index at all
-  ASSERT_TRUE(read_peer_fields("1 Bob * 23000 0 - 0 7 x", 555, &f));
+  EXPECT_EQ(read_peer_fields("1 Bob *", 555, &f), 3);
+  EXPECT_EQ(read_peer_fields("8 Bob * 23000", 555, &f), 4);  // the caller refuses index 8
+  EXPECT_EQ(f.index, 8);
+  EXPECT_EQ(read_peer_fields("x Bob * 23000", 555, &f), 0);   // no index at all
+  EXPECT_EQ(f.index, -1);
+  ASSERT_EQ(read_peer_fields("1 Bob * 23000 0 - 0 7 x", 555, &f), 9);
   EXPECT_EQ(f.team, 0);  // team outside 0..4 reads as 0
 
   // A name longer than 23 characters is cut; its rest becomes the address field.
   std::string line = "3 " + std::string(23, 'N') + "tail 23000 1";
-  ASSERT_TRUE(read_peer_fields(line.c_str(), 555, &f));
+  ASSERT_EQ(read_peer_fields(line.c_str(), 555, &f), 5);
   EXPECT_EQ(std::string(f.name), std::string(23, 'N'));
   EXPECT_STREQ(f.address, "tail");
   EXPECT_EQ(f.game_port, 23000);
   // A non-numeric port stops reading: fields after it keep their defaults.
-  ASSERT_FALSE(read_peer_fields("3 n a p 1", 555, &f));
+  ASSERT_EQ(read_peer_fields("3 n a p 1", 555, &f), 3);
   EXPECT_EQ(f.game_port, 555);
 }
 
 TEST(LobbyProtocol, HelloFields) {
   HelloFields h;
-  EXPECT_FALSE(read_hello_fields("DUKE3DLOBBY/2", 23513, &h));
-  ASSERT_TRUE(read_hello_fields("DUKE3DLOBBY/2 Bob", 23513, &h));
+  EXPECT_EQ(read_hello_fields("DUKE3DLOBBY/2", 23513, &h), 1);
+  ASSERT_EQ(read_hello_fields("DUKE3DLOBBY/2 Bob", 23513, &h), 2);
   EXPECT_STREQ(h.protocol, LOBBY_PROTOCOL_ID);
   EXPECT_STREQ(h.name, "Bob");
   EXPECT_EQ(h.game_port, 23513);
   EXPECT_STREQ(h.ipv4, "-");
   EXPECT_STREQ(h.exe, "");
-  ASSERT_TRUE(read_hello_fields("DUKE3DLOBBY/1 Bob 70000 203.0.113.5 eduke32", 23513, &h));
+  ASSERT_EQ(read_hello_fields("DUKE3DLOBBY/1 Bob 70000 203.0.113.5 eduke32", 23513, &h), 5);
   EXPECT_STREQ(h.protocol, "DUKE3DLOBBY/1");
   EXPECT_EQ(h.game_port, 23513);  // out of range port replaced
   EXPECT_STREQ(h.ipv4, "203.0.113.5");
   EXPECT_STREQ(h.exe, "eduke32");
-  ASSERT_TRUE(read_hello_fields("P Bob 0", 40000, &h));
+  ASSERT_EQ(read_hello_fields("P Bob 0", 40000, &h), 3);
   EXPECT_EQ(h.game_port, 40000);
 }
 
 TEST(LobbyProtocol, WelcomeMyexeAndMapstartFields) {
-  WelcomeFields w;
-  read_welcome_fields("3 5000", 20, &w);
-  EXPECT_EQ(w.index, 3);
-  EXPECT_EQ(w.frag_limit, 5000);
-  read_welcome_fields("", 20, &w);
-  EXPECT_EQ(w.index, -1);
-  EXPECT_EQ(w.frag_limit, 20);
+  int32_t index = 0, frag = 0;
+  EXPECT_EQ(read_welcome_fields("3 5000", 20, &index, &frag), 2);
+  EXPECT_EQ(index, 3);
+  EXPECT_EQ(frag, 5000);
+  EXPECT_EQ(read_welcome_fields("", 20, &index, &frag), 0);
+  EXPECT_EQ(index, -1);
+  EXPECT_EQ(frag, 20);
 
-  char exe[64];
-  EXPECT_FALSE(read_myexe_field("   ", exe));
-  ASSERT_TRUE(read_myexe_field(" eduke32.exe extra", exe));
+  char exe[64] = "junk";
+  EXPECT_EQ(read_exe_field("   ", exe), 0);
+  EXPECT_STREQ(exe, "");
+  ASSERT_EQ(read_exe_field(" eduke32.exe extra", exe), 1);
   EXPECT_STREQ(exe, "eduke32.exe");
 
   char name[80];
   long size = -5;
-  ASSERT_TRUE(read_mapstart_fields("DM.MAP 1000", name, &size));
+  ASSERT_EQ(read_mapstart_fields("DM.MAP 1000", name, &size), 2);
   EXPECT_STREQ(name, "DM.MAP");
   EXPECT_EQ(size, 1000);
-  EXPECT_FALSE(read_mapstart_fields("my map.map 1000", name, &size));  // blank in name
-  EXPECT_FALSE(read_mapstart_fields("DM.MAP", name, &size));
+  EXPECT_EQ(read_mapstart_fields("my map.map 1000", name, &size), 1);  // blank in name
+  EXPECT_EQ(read_mapstart_fields("DM.MAP", name, &size), 1);
   std::string long_name = std::string(100, 'm') + " 10";
-  EXPECT_FALSE(read_mapstart_fields(long_name.c_str(), name, &size));  // rest of name is no size
+  EXPECT_EQ(read_mapstart_fields(long_name.c_str(), name, &size), 1);  // rest of name is no size
   EXPECT_EQ(std::strlen(name), 79u);
 }
 

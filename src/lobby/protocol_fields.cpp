@@ -51,7 +51,7 @@ bool field_read_int(FieldReader* reader, int32_t* out) {
   return true;
 }
 
-bool read_peer_fields(const char* arg, int32_t own_game_port, PeerFields* out) {
+int read_peer_fields(const char* arg, int32_t own_game_port, PeerFields* out) {
   *out = PeerFields{-1, "?", "?", own_game_port, 0, "-", 0, 0, "?"};
   FieldReader r;
   field_reader_begin(&r, arg);
@@ -65,10 +65,10 @@ bool read_peer_fields(const char* arg, int32_t own_game_port, PeerFields* out) {
   field_read_int(&r, &out->team);
   field_read_text(&r, out->exe, sizeof(out->exe));
   if (out->team < 0 || out->team > LOBBY_TEAM_MAX) out->team = 0;
-  return r.count >= 4 && out->index >= 0 && out->index <= 7;
+  return r.count;
 }
 
-bool read_hello_fields(const char* arg, int32_t host_game_port, HelloFields* out) {
+int read_hello_fields(const char* arg, int32_t host_game_port, HelloFields* out) {
   *out = HelloFields{"", "", host_game_port, "-", ""};
   FieldReader r;
   field_reader_begin(&r, arg);
@@ -78,27 +78,32 @@ bool read_hello_fields(const char* arg, int32_t host_game_port, HelloFields* out
   field_read_text(&r, out->ipv4, sizeof(out->ipv4));
   field_read_text(&r, out->exe, sizeof(out->exe));
   if (out->game_port < 1 || out->game_port > 65535) out->game_port = host_game_port;
-  return r.count >= 2;
+  return r.count;
 }
 
-void read_welcome_fields(const char* arg, int32_t current_frag_limit, WelcomeFields* out) {
-  *out = WelcomeFields{-1, current_frag_limit};
+int read_welcome_fields(const char* arg, int32_t current_frag_limit, int32_t* index, int32_t* frag) {
+  *index = -1;
+  *frag = current_frag_limit;
   FieldReader r;
   field_reader_begin(&r, arg);
-  field_read_int(&r, &out->index);
-  field_read_int(&r, &out->frag_limit);
+  field_read_int(&r, index);
+  field_read_int(&r, frag);
+  return r.count;
 }
 
-bool read_myexe_field(const char* arg, char exe64[64]) {
+int read_exe_field(const char* arg, char* out64) {
+  out64[0] = '\0';
   FieldReader r;
   field_reader_begin(&r, arg);
-  return field_read_text(&r, exe64, 64);
+  field_read_text(&r, out64, 64);
+  return r.count;
 }
 
-bool read_mapstart_fields(const char* arg, char name80[80], long* size) {
+int read_mapstart_fields(const char* arg, char* name80, long* size) {
+  name80[0] = '\0';
   FieldReader r;
   field_reader_begin(&r, arg);
   field_read_text(&r, name80, 80);
   field_read_long(&r, size);
-  return r.count >= 2;
+  return r.count;
 }
