@@ -7,7 +7,7 @@
 #include "app/settings.h"
 #include "args/args_state.h"
 #include "launch/launch_ops.h"
-#include "launch/borrowed_pending.h"
+#include "lobby/lobby_protocol.h"
 #include "lobby/player_table.h"
 #include "platform/text_copy.h"
 
@@ -44,8 +44,7 @@ bool args_has_word(const char* text, const char* word) {
 }
 
 bool is_produke_exe() {
-  char name[260];
-  exe_file_name(g_settings.exe_path, name, sizeof name);
+  const char* name = exe_file_name(g_settings.exe_path);
   static const char prefix[] = "produke";
   for (size_t i = 0; i < sizeof prefix - 1; ++i) {
     char c = name[i];

@@ -9,6 +9,7 @@
 #include "launch/borrowed_pending.h"
 #include "launch/game_process.h"
 #include "launch/launch_ops.h"
+#include "lobby/lobby_protocol.h"
 #include "lobby/player_table.h"
 #include "platform/files.h"
 #include "platform/udp_probe.h"
@@ -100,8 +101,7 @@ void watch_game_exit() {
   chat_log_add("*** GAME ENDED. exit code=%lu ***", shown);
   chat_log_add("*** READY-TOGGLE TO REPLAY. ***");
   if (code != 0) {
-    char name[260];
-    exe_file_name(g_settings.exe_path, name, sizeof name);
+    const char* name = exe_file_name(g_settings.exe_path);
     chat_log_add("!! %s closed with an error.", name[0] ? name : "the game");
     chat_log_add("!! Check DUKE3D.GRP, map file, netlist.txt, sound/video config, and firewall.");
   }
