@@ -1,3 +1,6 @@
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include "launch/launch_ops.h"
 #include "launch_fixture.h"
 
@@ -61,6 +64,28 @@ TEST_F(PeerListTest, ClientWritesHostRealAddressAndChoosesFamily) {
     ASSERT_TRUE(write_peer_list(path, sizeof path));
     EXPECT_EQ(written(), c.expected);
   }
+}
+
+TEST_F(PeerListTest, ClientTakesHostAddressFromItsConnection) {
+  int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(listen(listener, 1), 0);
+  socklen_t len = sizeof a;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+  g_lobby.host_link = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_EQ(connect(g_lobby.host_link, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  text_copy(g_lobby.last_target, sizeof g_lobby.last_target, "192.0.2.99");
+  add_player("Ann", "self", "", 23513);
+  add_player("Me", "self", "", 23513, 1);
+  char path[260];
+  EXPECT_TRUE(write_peer_list(path, sizeof path));
+  close(g_lobby.host_link);
+  close(listener);
+  g_lobby.host_link = NET_NO_SOCKET;
+  EXPECT_EQ(written(), "interface 0.0.0.0:23513\r\nmode peer\r\nallow 127.0.0.1:23513\r\n");
 }
 
 TEST_F(PeerListTest, SkipsPeersWithoutUsableAddress) {
