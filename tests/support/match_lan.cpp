@@ -1,0 +1,75 @@
+#include "support/match_lan.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace {
+const char* const kNames[] = {"Ann", "Bob", "Cy", "Dee", "Eve", "Fay", "Gus", "Hal"};
+
+std::string install_game(const LauncherProcess& p) {
+  std::string game_dir = p.dir() + "/game";
+  mkdir(game_dir.c_str(), 0755);
+  if (symlink(test_game_binary().c_str(), (game_dir + "/duke3d").c_str()) != 0) return "";
+  FILE* grp = std::fopen((game_dir + "/DUKE3D.GRP").c_str(), "wb");
+  if (grp) std::fclose(grp);
+  return game_dir + "/duke3d";
+}
+}  // namespace
+
+std::string test_game_binary() {
+  std::string bin = launcher_binary();
+  return bin.substr(0, bin.rfind('/')) + "/test_game";
+}
+
+bool MatchLan::start(int count, const std::string& host_address, std::string* why) {
+  if (!lan.create(count, why)) {
+    namespaces_refused = why->find("cannot be created") != std::string::npos;
+    return false;
+  }
+  for (int i = 0; i < count; ++i) {
+    players.push_back(std::make_unique<LauncherProcess>());
+    LauncherProcess& p = *players.back();
+    std::string exe = install_game(p);
+    std::vector<std::string> args =
+        i == 0 ? std::vector<std::string>{"host", exe, "-name", kNames[i]}
+               : std::vector<std::string>{"join", host_address, exe, "-name", kNames[i]};
+    if (!p.start(args, {}, lan.wrapper(i + 1))) {
+      *why = "could not start a launcher";
+      return false;
+    }
+    if (i == 0 && !p.wait_log("*** HOSTING ON", 5000)) {
+      *why = "the host did not start:\n" + p.log() + p.stderr_text();
+      return false;
+    }
+  }
+  for (int i = 1; i < count; ++i) {
+    std::string joined = std::string("*** ") + kNames[i] + " JOINED";
+    if (!host().wait_log(joined, 10000)) {
+      *why = "no \"" + joined + "\" in the host log:\n" + host().log();
+      return false;
+    }
+  }
+  return true;
+}
+
+bool MatchLan::wait_all(const std::string& needle, int times) {
+  bool all = true;
+  for (auto& p : players) {
+    int waited = 0;
+    while (p->count_log(needle) < times && waited < 20000) {
+      usleep(10000);
+      waited += 10;
+    }
+    all = all && p->count_log(needle) >= times;
+  }
+  return all;
+}
+
+bool MatchLan::finish() {
+  host().type("quit\n");
+  bool ok = host().stop(0, 5000) == 0;
+  for (size_t i = 1; i < players.size(); ++i) ok = players[i]->stop(15, 5000) == 0 && ok;
+  return ok;
+}

@@ -1,0 +1,29 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/launcher_process.h"
+#include "support/netns_lan.h"
+
+// The stand-in game, built beside the launcher.
+std::string test_game_binary();
+
+// A lobby of real launchers, one per namespace host: Ann hosts on host 1 (10.77.0.1,
+// fd77::1) and the others join from hosts 2 and up from the console, each with the
+// stand-in game and an empty DUKE3D.GRP in <dir>/game.
+struct MatchLan {
+  NetnsLan lan;
+  std::vector<std::unique_ptr<LauncherProcess>> players;
+  bool namespaces_refused = false;
+
+  // host_address is what the joins type ("10.77.0.1", "[fd77::1]"). False, with the
+  // reason, when the lobby did not form (namespaces_refused tells a test to skip).
+  bool start(int count, const std::string& host_address, std::string* why);
+  LauncherProcess& host() { return *players[0]; }
+  std::string game_dir(int i) const { return players[i]->dir() + "/game"; }
+  // Waits until every launcher logged the line at least times times (20 s at most).
+  bool wait_all(const std::string& needle, int times);
+  // "quit" on the host, SIGTERM for the others; true when all exited with 0.
+  bool finish();
+};
