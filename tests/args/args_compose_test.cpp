@@ -115,7 +115,8 @@ TEST_F(ArgsCompose, GameModeFromTheGameModeEntry) {
       {"long label cut to 63",
        R"({"id":"game_mode","prefix":"-c","kind":"text","default":"1","options":[{"value":"1","label":"0123456789012345678901234567890123456789012345678901234567890123456789"}]})",
        "012345678901234567890123456789012345678901234567890123456789012"},
-      {"no such entry", R"({"id":"mode","prefix":"-c","kind":"text","default":"1"})", ""},
+      {"other ids are passed over", R"({"id":"mode","prefix":"-c","kind":"text","default":"1"})",
+       "second"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -125,7 +126,7 @@ TEST_F(ArgsCompose, GameModeFromTheGameModeEntry) {
                        R"(,{"id":"game_mode","prefix":"-q","kind":"text","default":"second"}]})"),
               1);
     update_game_mode();
-    EXPECT_STREQ(g_lobby.game_mode, c.name == std::string("no such entry") ? "second" : c.expected);
+    EXPECT_STREQ(g_lobby.game_mode, c.expected);
   }
 }
 
