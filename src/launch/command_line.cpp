@@ -55,28 +55,32 @@ bool is_produke_exe() {
 }
 
 void launch_build_command_line(const char* map_found, char* out, size_t size) {
+  // The peer-list switch is what makes this a network game: long argument texts are cut
+  // so that it always fits.
+  static const char net_piece[] = " -net netlist.txt";
+  size_t room = size > sizeof net_piece ? size - (sizeof net_piece - 1) : size;
   out[0] = '\0';
   char piece[320];
   std::snprintf(piece, sizeof piece, "\"%s\"", g_settings.exe_path);
-  text_append(out, size, piece);
-  append_shared_args(out, size);
+  text_append(out, room, piece);
+  append_shared_args(out, room);
   if (map_found[0] != '\0') {
     std::snprintf(piece, sizeof piece, " -map \"%s\"", map_found);
-    text_append(out, size, piece);
+    text_append(out, room, piece);
   }
   if (!args_has_word(g_lobby.shared_args, "-name")) {
     const char* name = g_settings.player_name[0] ? g_settings.player_name : "DUKE";
     std::snprintf(piece, 64, " -name \"%s\"", name);
-    text_append(out, size, piece);
+    text_append(out, room, piece);
   }
   bool team_in_args = g_lobby.shared_args[0] && args_has_word(g_lobby.shared_args, "-team");
   if (g_lobby.team_choice > 0 && is_produke_exe() && !team_in_args) {
     std::snprintf(piece, sizeof piece, " -team %d", g_lobby.team_choice);
-    text_append(out, size, piece);
+    text_append(out, room, piece);
   }
   if (personal_args[0] != '\0') {
-    text_append(out, size, " ");
-    text_append(out, size, personal_args);
+    text_append(out, room, " ");
+    text_append(out, room, personal_args);
   }
-  text_append(out, size, " -net netlist.txt");
+  text_append(out, size, net_piece);
 }

@@ -59,6 +59,8 @@ TEST_F(CommandLineTest, NameFallbackAndLongPiecesAreCut) {
   text_copy(g_lobby.shared_args, sizeof g_lobby.shared_args, std::string(20000, 's').c_str());
   line = build();
   EXPECT_EQ(line.size(), 24575u);
+  // However long the arguments, the game is still told where its peers are.
+  EXPECT_EQ(line.substr(line.size() - 17), " -net netlist.txt");
 }
 
 TEST(ArgsHasWord, Boundaries) {
