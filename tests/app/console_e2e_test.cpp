@@ -1,0 +1,103 @@
+// Console mode of the real program on a pseudo-terminal: the terminal is switched to
+// key-at-a-time input while it runs and given back as it was after "quit" and after
+// SIGTERM, both of which go through the normal shutdown.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "support/launcher_process.h"
+
+namespace {
+
+struct TerminalLauncher {
+  int master = -1;
+  pid_t pid = -1;
+  std::string seen;
+  std::string dir = make_temp_dir("console");
+
+  void start() {
+    pid = forkpty(&master, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+      if (chdir(dir.c_str()) != 0) _exit(126);
+      const char* off[] = {"TALVEX_PUBLIC_IP_V4", "TALVEX_PUBLIC_IP_V6", "TALVEX_RESOLVER_V4",
+                           "TALVEX_RESOLVER_V6",  "TALVEX_IRC_SERVER",   "TALVEX_IRC_PORT",
+                           "TALVEX_WINE"};
+      for (const char* v : off) setenv(v, "", 1);
+      setenv("SDL_VIDEODRIVER", "dummy", 1);
+      setenv("SDL_AUDIODRIVER", "dummy", 1);
+      std::string bin = launcher_binary();
+      execl(bin.c_str(), bin.c_str(), "host", "duke3d", "-name", "Ann",
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  bool wait_for(const std::string& needle, int timeout_ms = 5000) {
+    for (int waited = 0; seen.find(needle) == std::string::npos && waited < timeout_ms;
+         waited += 10) {
+      pollfd p{master, POLLIN, 0};
+      if (poll(&p, 1, 10) <= 0) continue;
+      char buf[512];
+      ssize_t n = read(master, buf, sizeof buf);
+      if (n <= 0) break;
+      seen.append(buf, static_cast<size_t>(n));
+    }
+    return seen.find(needle) != std::string::npos;
+  }
+  tcflag_t local_modes() {
+    termios t{};
+    int fd = open(ptsname(master), O_RDWR | O_NOCTTY);
+    tcgetattr(fd, &t);
+    close(fd);
+    return t.c_lflag & (ICANON | ECHO);
+  }
+  int wait_exit() {
+    int status = 0;
+    for (int waited = 0; waited < 5000; waited += 10) {
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      usleep(10000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
+  }
+  ~TerminalLauncher() {
+    if (master >= 0) close(master);
+    if (std::system(("rm -rf '" + dir + "'").c_str()) != 0) {
+    }
+  }
+};
+
+TEST(E2eConsole, TerminalIsRestoredAfterQuitAndAfterSigterm) {
+  const char* endings[] = {"quit", "SIGTERM"};
+  for (const char* ending : endings) {
+    SCOPED_TRACE(ending);
+    TerminalLauncher t;
+    t.start();
+    ASSERT_TRUE(t.wait_for("close this window.\r\n")) << t.seen;
+    EXPECT_EQ(t.local_modes(), 0u);
+    ASSERT_EQ(write(t.master, "whx\x7fo\r", 6), 6);
+    ASSERT_TRUE(t.wait_for(" in lobby:\r\n")) << t.seen;
+    EXPECT_NE(t.seen.find("whx\b \bo\r\n[CLI] "), std::string::npos) << t.seen;
+    if (std::string(ending) == "quit") {
+      ASSERT_EQ(write(t.master, "quit\r", 5), 5);
+      EXPECT_TRUE(t.wait_for("[CLI] quit requested \xE2\x80\x94 exiting.\r\n"));
+    } else {
+      kill(t.pid, SIGTERM);
+    }
+    EXPECT_EQ(t.wait_exit(), 0);
+    EXPECT_EQ(t.local_modes(), static_cast<tcflag_t>(ICANON | ECHO));
+    EXPECT_FALSE(read_file(t.dir + "/launcher.cfg").empty());
+  }
+}
+
+}  // namespace
