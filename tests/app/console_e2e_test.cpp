@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -14,6 +15,8 @@
 #include <string>
 
 #include "support/launcher_process.h"
+#include "support/line_peer.h"
+#include "support/netns_lan.h"
 
 namespace {
 
@@ -98,6 +101,36 @@ TEST(E2eConsole, TerminalIsRestoredAfterQuitAndAfterSigterm) {
     EXPECT_EQ(t.local_modes(), static_cast<tcflag_t>(ICANON | ECHO));
     EXPECT_FALSE(read_file(t.dir + "/launcher.cfg").empty());
   }
+}
+
+// A client whose name is an escape sequence: the host's arrival line shows it as text.
+TEST(E2eConsole, PeerNamesCannotDriveTheHostTerminal) {
+  NetnsLan lan;
+  std::string why;
+  if (!lan.create(2, &why)) GTEST_SKIP() << why;
+  LauncherProcess host;
+  ASSERT_TRUE(host.start({"host", "duke3d", "-name", "Ann"}, {}, lan.wrapper(1)));
+  ASSERT_TRUE(host.wait_log("*** HOSTING ON", 5000)) << host.log();
+  pid_t child = fork();
+  if (child == 0) {
+    int ns = open(("/var/run/netns/" + lan.ns(2)).c_str(), O_RDONLY);
+    if (ns < 0 || setns(ns, CLONE_NEWNET) != 0) _exit(2);
+    LinePeer peer;
+    if (!peer.connect("10.77.0.1", 23514)) _exit(3);
+    peer.send_line("HELLO DUKE3DLOBBY/2 \x1b[2J\x1b]0;pwned\x07 23513 - duke3d");
+    if (!peer.wait_line("WELCOME")) _exit(4);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+  EXPECT_TRUE(host.wait_stdout(" joined from 10.77.0.2", 5000)) << host.stdout_text();
+  std::string out = host.stdout_text();
+  EXPECT_EQ(out.find('\x1b'), std::string::npos);
+  EXPECT_EQ(out.find('\x07'), std::string::npos);
+  EXPECT_NE(out.find("?[2J?]0;pwned?"), std::string::npos) << out;
+  host.type("quit\n");
+  EXPECT_EQ(host.stop(0, 5000), 0);
 }
 
 }  // namespace
