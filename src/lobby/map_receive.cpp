@@ -17,8 +17,6 @@ MapReceive g_map_receive = {};
 
 namespace {
 
-const char kSeparator[] = "================================================";
-
 bool ends_with_map_extension(const char* name, size_t n) {
   const char* ext = name + n - 4;
   return ext[0] == '.' && std::tolower(static_cast<unsigned char>(ext[1])) == 'm' &&
@@ -76,11 +74,11 @@ bool store_complete_file(const char* target) {
 }
 
 void log_received(const char* target) {
-  chat_log_add("%s", kSeparator);
+  chat_log_add("%s", MAP_LOG_SEPARATOR);
   chat_log_add(">>> .MAP RECEIVED  |  %s  |  %ld bytes", g_map_receive.name,
                static_cast<long>(g_map_receive.received));
   chat_log_add(">>> SAVED TO: %s", target);
-  chat_log_add("%s", kSeparator);
+  chat_log_add("%s", MAP_LOG_SEPARATOR);
 }
 
 void host_select_received_map(const char* target) {

@@ -14,8 +14,6 @@
 
 namespace {
 
-const char kSeparator[] = "================================================";
-
 // The file's size in bytes, -1 when it cannot be measured. Leaves the file at its start.
 long file_size(FILE* file) {
   if (std::fseek(file, 0, SEEK_END) != 0) return -1;
@@ -24,20 +22,43 @@ long file_size(FILE* file) {
   return size;
 }
 
-// MAPSTART, the chunks of exactly the announced size, MAPEND. On a failed send, or a file
-// that no longer holds the announced bytes, MAPABORT follows and the result is false.
+constexpr char kChunkPrefix[] = "MAPCHUNK ";
+// Prefix, Base64 text and line feed (the encoder puts its terminator where the feed goes).
+constexpr size_t kChunkLineMax = sizeof(kChunkPrefix) - 1 + base64_encoded_length(MAP_CHUNK_BYTES) + 1;
+constexpr int kChunkLinesPerSend = 32;
+
+// Writes one MAPCHUNK line (with its line feed) for the bytes at out; returns its length.
+size_t write_chunk_line(char* out, const unsigned char* bytes, size_t n) {
+  size_t prefix = sizeof(kChunkPrefix) - 1;
+  std::memcpy(out, kChunkPrefix, prefix);
+  int text = base64_encode(bytes, n, out + prefix, kChunkLineMax - prefix);
+  out[prefix + static_cast<size_t>(text)] = '\n';
+  return prefix + static_cast<size_t>(text) + 1;
+}
+
+// MAPSTART, the chunks of exactly the announced size, MAPEND. The chunk lines go out in
+// batches, so a 4 MiB map costs hundreds of sends rather than ten thousand; the lines on
+// the wire are the same. On a failed send, or a file that no longer holds the announced
+// bytes, MAPABORT follows and the result is false.
 bool send_map_lines(net_socket sock, FILE* file, const char* name, long size) {
   if (net_sendf(sock, "MAPSTART %s %ld", name, size) != 0) return false;
+  char batch[kChunkLineMax * kChunkLinesPerSend];
   unsigned char piece[MAP_CHUNK_BYTES];
-  char text[base64_encoded_length(MAP_CHUNK_BYTES) + 1];
   long sent = 0;
-  while (sent < size) {
-    size_t want = static_cast<size_t>(size - sent < MAP_CHUNK_BYTES ? size - sent : MAP_CHUNK_BYTES);
-    size_t got = std::fread(piece, 1, want, file);
-    if (got == 0) break;
-    base64_encode(piece, got, text, sizeof(text));
-    if (net_sendf(sock, "MAPCHUNK %s", text) != 0) break;
-    sent += static_cast<long>(got);
+  bool failed = false;
+  while (sent < size && !failed) {
+    size_t used = 0;
+    long batched = 0;
+    for (int i = 0; i < kChunkLinesPerSend && sent + batched < size; ++i) {
+      long left = size - sent - batched;
+      size_t want = static_cast<size_t>(left < MAP_CHUNK_BYTES ? left : MAP_CHUNK_BYTES);
+      size_t got = std::fread(piece, 1, want, file);
+      if (got == 0) break;
+      used += write_chunk_line(batch + used, piece, got);
+      batched += static_cast<long>(got);
+    }
+    failed = batched == 0 || net_send_all(sock, batch, static_cast<int>(used)) != 0;
+    if (!failed) sent += batched;
   }
   if (sent != size) {
     net_sendf(sock, "MAPABORT %s", MAPABORT_SEND_FAILED);
@@ -53,7 +74,7 @@ bool is_remote_peer(const PlayerSlot& s) {
 const char* plural(int n) { return n == 1 ? "" : "s"; }
 
 void log_send_summary(const char* file_name, long size, int peers) {
-  chat_log_add("%s", kSeparator);
+  chat_log_add("%s", MAP_LOG_SEPARATOR);
   if (size <= 0) {
     chat_log_add(">>> SEND .MAP  |  %s  |  %d peer%s", file_name, peers, plural(peers));
   } else if (size < 1048576) {
@@ -63,17 +84,17 @@ void log_send_summary(const char* file_name, long size, int peers) {
     chat_log_add(">>> SEND .MAP  |  %s  |  %.1f MB  |  %d peer%s", file_name,
                  static_cast<double>(size) / 1048576.0, peers, plural(peers));
   }
-  chat_log_add("%s", kSeparator);
+  chat_log_add("%s", MAP_LOG_SEPARATOR);
 }
 
 void log_send_result(int served, int peers) {
-  chat_log_add("%s", kSeparator);
+  chat_log_add("%s", MAP_LOG_SEPARATOR);
   if (served == peers) {
     chat_log_add(">>> .MAP DONE — sent to %d/%d peer%s OK", served, peers, plural(peers));
   } else {
     chat_log_add(">>> .MAP PARTIAL — only %d/%d peer%s got it", served, peers, plural(peers));
   }
-  chat_log_add("%s", kSeparator);
+  chat_log_add("%s", MAP_LOG_SEPARATOR);
 }
 
 long size_of_path(const char* path) {

@@ -11,6 +11,7 @@ constexpr int MAP_CHUNK_BYTES = 384;          // file bytes per MAPCHUNK line
 constexpr int MAP_CHUNK_DECODED_MAX = 392;    // most a receiver accepts per chunk
 constexpr int MAP_NAME_MAX = 79;
 constexpr size_t MAP_PATH_SIZE = 260;
+constexpr char MAP_LOG_SEPARATOR[] = "================================================";
 
 // The one reception of this process; all zero when idle. The bytes go to a file beside
 // the target that takes the map's name only once every announced byte has arrived, so a
