@@ -25,11 +25,17 @@ namespace {
 fs::path g_dir;
 fs::path g_parent;
 
+void remove_scratch() {
+  std::error_code ec;
+  fs::remove_all(g_parent, ec);
+}
+
 void set_up_once() {
   if (!g_dir.empty()) return;
   char templ[] = "/tmp/talvex-map-fuzz-XXXXXX";
   if (!mkdtemp(templ)) std::abort();
   g_parent = templ;
+  std::atexit(remove_scratch);
   g_dir = g_parent / "maps";
   fs::create_directories(g_dir);
   text_copy(g_settings.maps_dir, sizeof(g_settings.maps_dir), g_dir.c_str());
