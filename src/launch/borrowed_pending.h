@@ -1,5 +1,4 @@
 #pragma once
 
-// Stand-ins for lobby helpers until hosting and map transfer are merged.
-void map_target_path(const char* name, char* out260);
+// Stand-in for the host's table broadcast until hosting is merged.
 void broadcast_table();

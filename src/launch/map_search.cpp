@@ -3,8 +3,8 @@
 #include "app/message_log.h"
 #include "app/settings.h"
 #include "app/status_line.h"
-#include "launch/borrowed_pending.h"
 #include "launch/launch_ops.h"
+#include "lobby/map_transfer.h"
 #include "lobby/player_table.h"
 #include "platform/files.h"
 #include "platform/text_copy.h"
@@ -16,8 +16,7 @@ bool launch_find_map(const char* workdir, char* out, size_t size) {
     return true;
   }
   char path[260];
-  map_target_path(map, path);
-  if (path[0] && file_exists(path)) {
+  if (map_target_path(map, path) && path[0] && file_exists(path)) {
     text_copy(out, size, path);
     return true;
   }

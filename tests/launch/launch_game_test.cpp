@@ -186,6 +186,13 @@ TEST_F(LaunchGameTest, StartsGameInItsFolderAndReportsItsEndOnce) {
   EXPECT_FALSE(file_exists_here("game/netlist.txt"));
 
   wait_game_end();
+  // A copy in the maps folder comes first.
+  mkdir("maps", 0755);
+  text_copy(g_settings.maps_dir, 260, "maps");
+  write_file("maps/E1L1.MAP", "map");
+  char found[320];
+  ASSERT_TRUE(launch_find_map("game", found, sizeof found));
+  EXPECT_STREQ(found, "maps/E1L1.MAP");
   std::vector<std::string> ran = ran_lines();
   std::vector<std::string> expected = {dir + "/game", "-map", "game/E1L1.MAP", "-name", "DUKE",
                                        "-q", "two words", "", "-net", "netlist.txt"};
