@@ -124,6 +124,9 @@ void console_poll() {
 void console_auto_ready() {
   if (!g_app.cli_auto_ready || g_app.cli_ready_done) return;
   if (g_lobby.my_index < 0 || g_app.screen != LOBBY) return;
+  // A table broadcast can name this client before it has greeted; READY waits for HELLO
+  // so the host never sees a ready player it does not know yet.
+  if (!g_lobby.hosting && !g_lobby.hello_sent) return;
   if (g_players.slots[g_lobby.my_index].ready == 0) {
     toggle_ready();
     g_app.cli_ready_done = 1;

@@ -219,4 +219,23 @@ TEST(ConsoleTerminal, KeysEchoEraseLimitAndModeRestored) {
   }
 }
 
+TEST(ConsoleAutoReady, OnceInTheLobbyAndOnlyAfterTheGreeting) {
+  table_init();
+  g_lobby = LobbyState{};
+  g_app = AppState{};
+  g_app.cli_auto_ready = 1;
+  console_auto_ready();
+  EXPECT_EQ(g_app.cli_ready_done, 0);  // not in a lobby yet
+  g_lobby.my_index = slot_alloc();
+  g_app.screen = LOBBY;
+  console_auto_ready();
+  EXPECT_EQ(g_app.cli_ready_done, 0);  // named by the table, HELLO not sent yet
+  g_lobby.hello_sent = 1;
+  console_auto_ready();
+  EXPECT_EQ(g_app.cli_ready_done, 1);
+  table_init();
+  g_lobby = LobbyState{};
+  g_app = AppState{};
+}
+
 }  // namespace

@@ -28,6 +28,9 @@ TEST(E2eMatch, ThreeHostsOverIPv4AndASecondMatch) {
     if (m.namespaces_refused) GTEST_SKIP() << why;
     FAIL() << why;
   }
+  // Console joins mark themselves ready; the host starts the match with "go".
+  EXPECT_TRUE(m.host().wait_log("-- Bob ACTIVATED PLAY --", 5000)) << m.host().log();
+  EXPECT_TRUE(m.host().wait_log("-- Cy ACTIVATED PLAY --", 5000));
   m.host().type("go\n");
   EXPECT_TRUE(m.host().wait_stdout("[HOST] starting match with 3 players\n", 5000))
       << m.host().stdout_text();

@@ -28,6 +28,7 @@ bool MatchLan::start(int count, const std::string& host_address, std::string* wh
     namespaces_refused = why->find("cannot be created") != std::string::npos;
     return false;
   }
+  // One at a time, so that the slots are taken in the order of the names.
   for (int i = 0; i < count; ++i) {
     players.push_back(std::make_unique<LauncherProcess>());
     LauncherProcess& p = *players.back();
@@ -39,15 +40,9 @@ bool MatchLan::start(int count, const std::string& host_address, std::string* wh
       *why = "could not start a launcher";
       return false;
     }
-    if (i == 0 && !p.wait_log("*** HOSTING ON", 5000)) {
-      *why = "the host did not start:\n" + p.log() + p.stderr_text();
-      return false;
-    }
-  }
-  for (int i = 1; i < count; ++i) {
-    std::string joined = std::string("*** ") + kNames[i] + " JOINED";
-    if (!host().wait_log(joined, 10000)) {
-      *why = "no \"" + joined + "\" in the host log:\n" + host().log();
+    std::string awaited = i == 0 ? "*** HOSTING ON" : std::string("*** ") + kNames[i] + " JOINED";
+    if (!host().wait_log(awaited, 10000)) {
+      *why = "no \"" + awaited + "\" in the host log:\n" + host().log() + p.stderr_text();
       return false;
     }
   }
