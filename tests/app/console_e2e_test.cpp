@@ -17,6 +17,7 @@
 #include "support/launcher_process.h"
 #include "support/line_peer.h"
 #include "support/netns_lan.h"
+#include "support/terminal_io.h"
 
 namespace {
 
@@ -42,25 +43,8 @@ struct TerminalLauncher {
       _exit(127);
     }
   }
-  bool wait_for(const std::string& needle, int timeout_ms = 5000) {
-    for (int waited = 0; seen.find(needle) == std::string::npos && waited < timeout_ms;
-         waited += 10) {
-      pollfd p{master, POLLIN, 0};
-      if (poll(&p, 1, 10) <= 0) continue;
-      char buf[512];
-      ssize_t n = read(master, buf, sizeof buf);
-      if (n <= 0) break;
-      seen.append(buf, static_cast<size_t>(n));
-    }
-    return seen.find(needle) != std::string::npos;
-  }
-  tcflag_t local_modes() {
-    termios t{};
-    int fd = open(ptsname(master), O_RDWR | O_NOCTTY);
-    tcgetattr(fd, &t);
-    close(fd);
-    return t.c_lflag & (ICANON | ECHO);
-  }
+  bool wait_for(const std::string& needle) { return read_until(master, &seen, needle, 5000); }
+  tcflag_t local_modes() { return pty_line_modes(master); }
   int wait_exit() {
     int status = 0;
     for (int waited = 0; waited < 5000; waited += 10) {

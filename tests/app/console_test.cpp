@@ -18,6 +18,7 @@
 #include "lobby/player_table.h"
 #include "platform/sleep.h"
 #include "platform/text_copy.h"
+#include "support/terminal_io.h"
 
 namespace {
 
@@ -58,18 +59,7 @@ struct ConsoleChild {
   int out = -1;  // what the console prints
   std::string seen;
 
-  // Reads until needle shows up (3 s at most).
-  bool wait_for(const std::string& needle) {
-    for (int i = 0; i < 300 && seen.find(needle) == std::string::npos; ++i) {
-      pollfd p{out, POLLIN, 0};
-      if (poll(&p, 1, 10) <= 0) continue;
-      char buf[512];
-      ssize_t n = read(out, buf, sizeof buf);
-      if (n <= 0) break;
-      seen.append(buf, static_cast<size_t>(n));
-    }
-    return seen.find(needle) != std::string::npos;
-  }
+  bool wait_for(const std::string& needle) { return read_until(out, &seen, needle, 3000); }
   void type(const std::string& text) {
     ASSERT_EQ(write(in, text.data(), text.size()), static_cast<ssize_t>(text.size()));
   }
@@ -183,15 +173,6 @@ TEST(ConsolePipe, GoNeedsAHostWithPeersAndEndOfInputIsNoQuit) {
   }
 }
 
-termios slave_mode(int master) {
-  termios t{};
-  int fd = open(ptsname(master), O_RDWR | O_NOCTTY);
-  EXPECT_GE(fd, 0);
-  tcgetattr(fd, &t);
-  close(fd);
-  return t;
-}
-
 TEST(ConsoleTerminal, KeysEchoEraseLimitAndModeRestored) {
   const char* endings[] = {"quit", "SIGTERM"};
   for (const char* ending : endings) {
@@ -199,8 +180,7 @@ TEST(ConsoleTerminal, KeysEchoEraseLimitAndModeRestored) {
     int master = -1;
     ConsoleChild c = start_on_terminal([] { host_with("Bob"); }, &master);
     ASSERT_TRUE(c.wait_for("close this window.\r\n"));
-    termios during = slave_mode(master);
-    EXPECT_EQ(during.c_lflag & (ICANON | ECHO), 0u);
+    EXPECT_EQ(pty_line_modes(master), 0u);
     c.seen.clear();
     // 70 keys keep 63; Backspace (DEL from a terminal) then removes the 63rd.
     c.type(std::string(70, 'a') + "\x7f" + "\r");
@@ -213,8 +193,7 @@ TEST(ConsoleTerminal, KeysEchoEraseLimitAndModeRestored) {
       kill(c.pid, SIGTERM);
     }
     EXPECT_EQ(c.wait_exit(), 0);
-    termios after = slave_mode(master);
-    EXPECT_EQ(after.c_lflag & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO));
+    EXPECT_EQ(pty_line_modes(master), static_cast<tcflag_t>(ICANON | ECHO));
     close(master);
   }
 }

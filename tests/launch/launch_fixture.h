@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "app/message_log.h"
@@ -18,6 +17,7 @@
 #include "lobby/player_table.h"
 #include "net/address_discovery.h"
 #include "platform/text_copy.h"
+#include "support/launcher_process.h"
 
 struct LaunchFixture : ::testing::Test {
   std::string dir;
@@ -70,13 +70,6 @@ struct LaunchFixture : ::testing::Test {
       all += "\n";
     }
     return all;
-  }
-
-  static std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
   }
 
   static void write_file(const std::string& path, const std::string& bytes, int mode = 0644) {
