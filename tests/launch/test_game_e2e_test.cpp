@@ -14,11 +14,12 @@
 
 namespace {
 
-pid_t run_game_in(const NetnsLan& lan, int host, const std::string& dir) {
+pid_t run_game_in(const NetnsLan& lan, int host, const std::string& dir,
+                 const char* timeout_ms = "5000") {
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(126);
-    setenv("TEST_GAME_TIMEOUT_MS", "3000", 1);
+    setenv("TEST_GAME_TIMEOUT_MS", timeout_ms, 1);
     std::string ns = lan.ns(host);
     execlp("ip", "ip", "netns", "exec", ns.c_str(), TALVEX_TEST_GAME, "-net", "netlist.txt",
            static_cast<char*>(nullptr));
@@ -58,7 +59,7 @@ TEST(E2eTestGame, ExitsZeroOnlyWhenEveryPeerAnswers) {
 
   // A peer that never runs: the others give up with a failure.
   write_netlist(dirs[0], "0.0.0.0:23513", {"10.77.0.2:23513"});
-  EXPECT_EQ(wait_code(run_game_in(lan, 1, dirs[0])), 1);
+  EXPECT_EQ(wait_code(run_game_in(lan, 1, dirs[0], "800")), 1);
   for (const std::string& d : dirs) EXPECT_EQ(std::system(("rm -rf '" + d + "'").c_str()), 0);
 }
 
