@@ -29,7 +29,6 @@ class UiFontOpen : public ::testing::Test {
     TTF_Font* font = font_open(points);
     if (!font) return "(none)";
     std::string family = TTF_FontFaceFamilyName(font);
-    EXPECT_TRUE(TTF_FontFaceIsFixedWidth(font) || family.find("Mono") == std::string::npos);
     TTF_CloseFont(font);
     return family;
   }

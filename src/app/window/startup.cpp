@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "app/app_state.h"
 #include "app/console.h"
@@ -27,15 +28,40 @@ bool software_renderer_requested() {
   return driver && SDL_strcasecmp(driver, "software") == 0;
 }
 
-// Without a GPU, SDL would push software frames through a software GL; the plain
+// An "accelerated" GL renderer on a machine without a GPU runs on a CPU rasteriser
+// (llvmpipe and kin): several times the CPU and memory of the plain software renderer.
+bool runs_on_software_gl(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || SDL_strncmp(info.name, "opengl", 6) != 0) {
+    return false;
+  }
+  using GetString = const unsigned char* (*)(unsigned int);
+  auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned int kGlRenderer = 0x1F01;
+  const char* name = get_string ? reinterpret_cast<const char*>(get_string(kGlRenderer)) : nullptr;
+  if (!name) return false;
+  for (const char* word : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"}) {
+    if (SDL_strstr(name, word)) return true;
+  }
+  return false;
+}
+
+// Software frames would otherwise also be pushed through a software GL; the plain
 // framebuffer path costs a tenth of the CPU and far less memory.
-SDL_Renderer* create_renderer(SDL_Window* window) {
-  if (software_renderer_requested()) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  SDL_Renderer* renderer =
-      SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (renderer) return renderer;
+SDL_Renderer* create_software_renderer(SDL_Window* window) {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
+SDL_Renderer* create_renderer(SDL_Window* window) {
+  if (software_renderer_requested()) return create_software_renderer(window);
+  SDL_Renderer* renderer =
+      SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (renderer && runs_on_software_gl(renderer)) {
+    SDL_DestroyRenderer(renderer);
+    renderer = nullptr;
+  }
+  return renderer ? renderer : create_software_renderer(window);
 }
 
 bool open_fonts() {
