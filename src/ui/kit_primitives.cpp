@@ -46,9 +46,11 @@ int ui_text(TTF_Font* font, int x, int y, Rgb colour, const char* text) {
   char shown[512];
   text_copy(shown, sizeof shown, text);
   CachedText rendered = text_cache_get(g_app.renderer, font, colour, shown);
-  if (!rendered.texture) return 0;
-  SDL_Rect dst = {x, y, rendered.w, rendered.h};
-  SDL_RenderCopy(g_app.renderer, rendered.texture, nullptr, &dst);
+  if (!rendered.rendered) return 0;
+  if (rendered.texture) {
+    SDL_Rect dst = {x + rendered.ink_x, y + rendered.ink_y, rendered.ink_w, rendered.ink_h};
+    SDL_RenderCopy(g_app.renderer, rendered.texture, nullptr, &dst);
+  }
   text_cache_release(rendered);
   return rendered.w;
 }

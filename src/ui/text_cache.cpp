@@ -13,8 +13,7 @@ namespace {
 
 struct Entry {
   std::string key;
-  SDL_Texture* texture;
-  int w, h;
+  CachedText text;
   size_t bytes;
   uint32_t last_used;
 };
@@ -50,7 +49,7 @@ std::string make_key(TTF_Font* font, Rgb colour, const char* text) {
 
 void drop(EntryList::iterator it) {
   Cache& c = cache();
-  SDL_DestroyTexture(it->texture);
+  if (it->text.texture) SDL_DestroyTexture(it->text.texture);
   c.bytes -= it->bytes;
   c.index.erase(it->key);
   c.entries.erase(it);
@@ -84,12 +83,57 @@ void forget_all() {
   c.last_sweep = 0;
 }
 
-CachedText render(SDL_Renderer* renderer, TTF_Font* font, Rgb colour, const char* text) {
+// The smallest rectangle holding every pixel with non-zero alpha; w = 0 when none.
+SDL_Rect ink_bounds(const SDL_Surface* surface) {
+  SDL_Rect full = {0, 0, surface->w, surface->h};
+  if (surface->format->BytesPerPixel != 4 || surface->format->Amask == 0) return full;
+  Uint32 amask = surface->format->Amask;
+  int left = surface->w, right = -1, top = surface->h, bottom = -1;
+  for (int y = 0; y < surface->h; ++y) {
+    const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) +
+                                                        static_cast<ptrdiff_t>(y) * surface->pitch);
+    for (int x = 0; x < surface->w; ++x) {
+      if ((row[x] & amask) == 0) continue;
+      if (x < left) left = x;
+      if (x > right) right = x;
+      if (y < top) top = y;
+      bottom = y;
+    }
+  }
+  if (right < 0) return SDL_Rect{0, 0, 0, 0};
+  return SDL_Rect{left, top, right - left + 1, bottom - top + 1};
+}
+
+SDL_Texture* texture_of(SDL_Renderer* renderer, SDL_Surface* surface, const SDL_Rect& part) {
+  if (part.w == surface->w && part.h == surface->h) {
+    return SDL_CreateTextureFromSurface(renderer, surface);
+  }
+  Uint8* origin = static_cast<Uint8*>(surface->pixels) +
+                  static_cast<ptrdiff_t>(part.y) * surface->pitch +
+                  static_cast<ptrdiff_t>(part.x) * surface->format->BytesPerPixel;
+  SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(
+      origin, part.w, part.h, surface->format->BitsPerPixel, surface->pitch, surface->format->format);
+  if (!view) return nullptr;
+  SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, view);
+  SDL_FreeSurface(view);
+  return texture;
+}
+
+CachedText render(SDL_Renderer* renderer, TTF_Font* font, Rgb colour, const char* text,
+                  bool trim) {
+  CachedText out = {false, nullptr, 0, 0, 0, 0, 0, 0};
   SDL_Color fg = {colour.r, colour.g, colour.b, 255};
   SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text, fg);
-  if (!surface) return CachedText{nullptr, 0, 0};
-  SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
-  CachedText out{texture, texture ? surface->w : 0, texture ? surface->h : 0};
+  if (!surface) return out;
+  SDL_Rect ink = trim ? ink_bounds(surface) : SDL_Rect{0, 0, surface->w, surface->h};
+  if (ink.w > 0) out.texture = texture_of(renderer, surface, ink);
+  out.rendered = ink.w == 0 || out.texture != nullptr;
+  out.w = surface->w;
+  out.h = surface->h;
+  out.ink_x = ink.x;
+  out.ink_y = ink.y;
+  out.ink_w = ink.w;
+  out.ink_h = ink.h;
   SDL_FreeSurface(surface);
   return out;
 }
@@ -98,7 +142,7 @@ CachedText render(SDL_Renderer* renderer, TTF_Font* font, Rgb colour, const char
 
 CachedText text_cache_get(SDL_Renderer* renderer, TTF_Font* font, Rgb colour, const char* text) {
   Cache& c = cache();
-  if (!c.enabled) return render(renderer, font, colour, text);
+  if (!c.enabled) return render(renderer, font, colour, text, false);
   if (c.one_off) {
     SDL_DestroyTexture(c.one_off);
     c.one_off = nullptr;
@@ -117,18 +161,18 @@ CachedText text_cache_get(SDL_Renderer* renderer, TTF_Font* font, Rgb colour, co
     c.hits++;
     found->second->last_used = now;
     c.entries.splice(c.entries.begin(), c.entries, found->second);
-    return CachedText{found->second->texture, found->second->w, found->second->h};
+    return found->second->text;
   }
   c.misses++;
-  CachedText made = render(renderer, font, colour, text);
-  if (!made.texture) return made;
-  size_t bytes = static_cast<size_t>(made.w) * static_cast<size_t>(made.h) * 4u;
+  CachedText made = render(renderer, font, colour, text, true);
+  if (!made.rendered) return made;
+  size_t bytes = static_cast<size_t>(made.ink_w) * static_cast<size_t>(made.ink_h) * 4u;
   if (bytes > c.limits.max_bytes || c.limits.max_entries < 1) {
     c.one_off = made.texture;
     return made;
   }
   evict_to_fit(1, bytes);
-  c.entries.push_front(Entry{key, made.texture, made.w, made.h, bytes, now});
+  c.entries.push_front(Entry{key, made, bytes, now});
   c.index.emplace(std::move(key), c.entries.begin());
   c.bytes += bytes;
   return made;
@@ -140,7 +184,9 @@ void text_cache_release(const CachedText& text) {
 
 void text_cache_clear() {
   Cache& c = cache();
-  for (Entry& e : c.entries) SDL_DestroyTexture(e.texture);
+  for (Entry& e : c.entries) {
+    if (e.text.texture) SDL_DestroyTexture(e.text.texture);
+  }
   if (c.one_off) SDL_DestroyTexture(c.one_off);
   forget_all();
   c.renderer = nullptr;
@@ -151,10 +197,7 @@ void text_cache_set_limits(const TextCacheLimits& limits) {
   evict_to_fit(0, 0);
 }
 
-void text_cache_set_enabled(bool enabled) {
-  if (!enabled) text_cache_clear();
-  cache().enabled = enabled;
-}
+void text_cache_set_enabled(bool enabled) { cache().enabled = enabled; }
 
 TextCacheStats text_cache_stats() {
   const Cache& c = cache();

@@ -27,14 +27,20 @@ struct TextCacheStats {
 
 constexpr TextCacheLimits kTextCacheDefaultLimits = {1024, 16u * 1024u * 1024u, 5000};
 
+// A rendered text: its full size as laid out, and the texture of the part that holds
+// ink, placed at (ink_x, ink_y) inside it. The cache trims the fully transparent rows
+// and columns once, so that every later draw blends fewer pixels; a text without ink
+// (blanks) has no texture but still its width.
 struct CachedText {
+  bool rendered;         // false: the text could not be rendered at all
   SDL_Texture* texture;  // owned by the cache (or by the caller when caching is off)
   int w, h;
+  int ink_x, ink_y, ink_w, ink_h;
 };
 
-// Returns the texture showing text in font and colour, rendering it on a miss; w = 0 and
-// a null texture when it cannot be rendered. The texture stays valid until the next
-// call. With caching off the caller must pass the result to text_cache_release.
+// Returns text rendered in font and colour, rendering it on a miss. The texture stays
+// valid until the next call. With caching off the caller must pass the result to
+// text_cache_release.
 CachedText text_cache_get(SDL_Renderer* renderer, TTF_Font* font, Rgb colour, const char* text);
 void text_cache_release(const CachedText& text);
 
@@ -43,5 +49,6 @@ void text_cache_release(const CachedText& text);
 void text_cache_clear();
 
 void text_cache_set_limits(const TextCacheLimits& limits);
-void text_cache_set_enabled(bool enabled);  // off: a fresh texture per draw
+// Off: every draw renders a fresh texture; the entries stay for when it is back on.
+void text_cache_set_enabled(bool enabled);
 TextCacheStats text_cache_stats();

@@ -158,6 +158,9 @@ TEST_F(UiKit, TextReportsWidthAndSkipsMissingText) {
   EXPECT_EQ(ui_text_width(nullptr, "x"), 0);
   int w = ui_text(g_app.font_ui, 10, 10, theme_yellow_black.text, "HELLO");
   EXPECT_EQ(w, ui_text_width(g_app.font_ui, "HELLO"));
+  EXPECT_EQ(ui_text(g_app.font_ui, 10, 10, theme_yellow_black.text, "   "),
+            ui_text_width(g_app.font_ui, "   "));  // no ink, still its width
+  EXPECT_GT(ui_text_width(g_app.font_ui, "   "), 0);
   std::string long_text(600, 'x');
   EXPECT_EQ(ui_text(g_app.font_ui, 0, 40, theme_yellow_black.text, long_text.c_str()),
             ui_text_width(g_app.font_ui, std::string(511, 'x').c_str()));
