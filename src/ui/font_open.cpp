@@ -30,7 +30,8 @@ std::string fontconfig_monospace() {
 
 TTF_Font* font_open(int point_size) {
   if (TTF_Font* font = TTF_OpenFont("font.ttf", point_size)) return font;
-  std::string matched = fontconfig_monospace();
+  // The three sizes share one face; fontconfig's answer does not change within a run.
+  static const std::string matched = fontconfig_monospace();
   if (!matched.empty()) {
     if (TTF_Font* font = TTF_OpenFont(matched.c_str(), point_size)) return font;
   }
