@@ -64,7 +64,7 @@ TEST(E2eLauncherCli, VersionPrintsTheTitle) {
   EXPECT_EQ(p.stdout_text(), "Talvex Launcher v2.0\n");
 }
 
-TEST(E2eLauncherCli, WithoutADisplayStartUpFailsWithTheSdlBox) {
+TEST(E2eLauncherCli, WithoutADisplayStartUpReportsSdlFailure) {
   LauncherProcess p;
   ASSERT_TRUE(p.start({}, kNoDisplay));
   EXPECT_EQ(p.stop(0, 10000), 1);
