@@ -9,3 +9,5 @@ void ping_round();
 void lobby_shutdown();
 void toggle_ready();
 void force_start();
+// Sends the argument lock, the shared arguments and the game mode to every player.
+void broadcast_args();

@@ -9,3 +9,4 @@ void ping_round() {}
 void lobby_shutdown() {}
 void toggle_ready() {}
 void force_start() {}
+void broadcast_args() {}
