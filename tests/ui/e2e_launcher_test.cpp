@@ -15,6 +15,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/launcher_process.h"
 
@@ -71,13 +72,26 @@ TEST(E2eLauncherCli, WithoutADisplayStartUpReportsSdlFailure) {
   EXPECT_EQ(p.stderr_text().rfind("SDL_Init failed: ", 0), 0u) << p.stderr_text();
 }
 
-TEST(E2eLauncherHeadless, QuitSignalEndsThroughNormalShutdown) {
-  for (int sig : {SIGTERM, SIGINT}) {
+TEST(E2eLauncherHeadless, QuitSignalEndsThroughNormalShutdownAndSavesSettings) {
+  struct Case {
+    int sig;
+    std::vector<std::string> args;
+    const char* nick;
+  } cases[] = {
+      {SIGTERM, {}, "Ann"},
+      {SIGINT, {"play", "-name", "Bob"}, "Bob"},  // the command line reaches the settings
+  };
+  for (const Case& c : cases) {
     LauncherProcess p;
-    ASSERT_TRUE(p.start({}, {"SDL_RENDER_DRIVER=software", "SDL_VIDEO_DUMMY_SAVE_FRAMES=1"}));
+    std::ofstream(p.dir() + "/launcher.cfg") << "nick=Ann\nexe=game.exe\nunknown=1\n";
+    ASSERT_TRUE(p.start(c.args, {"SDL_RENDER_DRIVER=software", "SDL_VIDEO_DUMMY_SAVE_FRAMES=1"}));
     ASSERT_TRUE(wait_until([&] { return has_frame_dump(p.dir()); }, 10000))
         << "no frame presented; stderr: " << p.stderr_text();
-    EXPECT_EQ(p.stop(sig, 5000), 0) << "signal " << sig << "; stderr: " << p.stderr_text();
+    EXPECT_EQ(p.stop(c.sig, 5000), 0) << "signal " << c.sig << "; stderr: " << p.stderr_text();
+    std::string saved = read_file(p.dir() + "/launcher.cfg");
+    EXPECT_NE(saved.find(std::string("\nnick=") + c.nick + "\nexe=game.exe\n"), std::string::npos)
+        << saved;
+    EXPECT_EQ(saved.find("unknown"), std::string::npos) << "the file was not rewritten";
   }
 }
 

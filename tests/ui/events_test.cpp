@@ -2,7 +2,7 @@
 #include "app/message_log.h"
 #include "app/window/app_window.h"
 #include "irc/chat_commands.h"
-#include "ui/args_editor.h"
+#include "args/args_state.h"
 #include "ui/irc_lobby_screen.h"
 #include "ui_fixture.h"
 

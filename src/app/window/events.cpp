@@ -6,7 +6,7 @@
 #include "app/window/app_window.h"
 #include "irc/chat_commands.h"
 #include "platform/quit_signal.h"
-#include "ui/args_editor.h"
+#include "args/args_state.h"
 #include "ui/irc_lobby_screen.h"
 #include "ui/menu_screen.h"
 #include "ui/text_entry.h"
