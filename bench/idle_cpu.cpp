@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "bench_process.h"
+#include "ui/xvfb_server.h"
 
 namespace {
 struct Idle {
@@ -34,7 +35,7 @@ Idle measure_idle(const std::vector<std::string>& env) {
 }  // namespace
 
 int main() {
-  bench::Xvfb x;
+  XvfbServer x;
   if (!x.start()) {
     std::fprintf(stderr, "Xvfb is not available (package xvfb)\n");
     return 1;

@@ -17,32 +17,37 @@ Rgb quartered(Rgb c) {
   return Rgb{static_cast<uint8_t>(c.r / 4), static_cast<uint8_t>(c.g / 4),
              static_cast<uint8_t>(c.b / 4)};
 }
+
+struct ButtonLook {
+  TTF_Font* font;
+  Rgb hovered_fill, hovered_outline, idle_outline, label;
+};
+
+int button(int x, int y, int w, int h, const char* label, int enabled, const ButtonLook& look) {
+  if (!enabled) {
+    disabled_button(look.font, x, y, w, h, label);
+    return 0;
+  }
+  bool hovered = ui_hovered(x, y, w, h);
+  ui_fill_rect(x, y, w, h, hovered ? look.hovered_fill : theme_current().background);
+  ui_draw_rect(x, y, w, h, hovered ? look.hovered_outline : look.idle_outline);
+  centred_label(look.font, x, y, w, h, look.label, label);
+  return hovered && g_app.clicked ? 1 : 0;
+}
 }  // namespace
 
 int ui_button(int x, int y, int w, int h, const char* label, int enabled) {
-  if (!enabled) {
-    disabled_button(g_app.font_ui, x, y, w, h, label);
-    return 0;
-  }
   const Theme& t = theme_current();
-  bool hovered = ui_hovered(x, y, w, h);
-  ui_fill_rect(x, y, w, h, hovered ? quartered(t.ok) : t.background);
-  ui_draw_rect(x, y, w, h, hovered ? t.text : t.dim);
-  centred_label(g_app.font_ui, x, y, w, h, t.text, label);
-  return hovered && g_app.clicked ? 1 : 0;
+  return button(x, y, w, h, label, enabled,
+                ButtonLook{g_app.font_ui, quartered(t.ok), t.text, t.dim, t.text});
 }
 
 int ui_small_button(int x, int y, int w, int h, const char* label, int enabled) {
-  if (!enabled) {
-    disabled_button(g_app.font_small, x, y, w, h, label);
-    return 0;
-  }
   const Theme& t = theme_current();
-  bool hovered = ui_hovered(x, y, w, h);
-  ui_fill_rect(x, y, w, h, hovered ? Rgb{0, static_cast<uint8_t>(t.accent.g / 4), 0} : t.background);
-  ui_draw_rect(x, y, w, h, hovered ? t.accent : colour_small_button_outline());
-  centred_label(g_app.font_small, x, y, w, h, t.accent, label);
-  return hovered && g_app.clicked ? 1 : 0;
+  Rgb hovered_fill = {0, static_cast<uint8_t>(t.accent.g / 4), 0};
+  return button(x, y, w, h, label, enabled,
+                ButtonLook{g_app.font_small, hovered_fill, t.accent, colour_small_button_outline(),
+                           t.accent});
 }
 
 int ui_checkbox(int y, int* value, const char* label) {
