@@ -10,20 +10,28 @@ const char kDejaVuMono[] = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"
 const char kLiberationMono[] = "/usr/share/fonts/truetype/liberation/LiberationMono-Regular.ttf";
 
 // The file fontconfig picks for "monospace", or empty when it has none.
+// A configuration of its own, released after the one question, so that fontconfig keeps
+// nothing alive for the rest of the run.
 std::string fontconfig_monospace() {
   std::string path;
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (!config) return path;
   FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("monospace"));
-  if (!pattern) return path;
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  if (!pattern) {
+    FcConfigDestroy(config);
+    return path;
+  }
+  FcConfigSubstitute(config, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcPattern* match = FcFontMatch(config, pattern, &result);
   FcChar8* file = nullptr;
   if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
     path = reinterpret_cast<const char*>(file);
   }
   if (match) FcPatternDestroy(match);
   FcPatternDestroy(pattern);
+  FcConfigDestroy(config);
   return path;
 }
 }  // namespace

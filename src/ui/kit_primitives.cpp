@@ -1,6 +1,8 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <cstring>
+
 #include "platform/text_copy.h"
 #include "ui/kit.h"
 #include "ui/native_window.h"
@@ -9,6 +11,18 @@
 namespace {
 void set_colour(Rgb c, int alpha = 255) {
   SDL_SetRenderDrawColor(g_app.renderer, c.r, c.g, c.b, static_cast<Uint8>(alpha));
+}
+
+bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// When the 511-byte cut fell inside a UTF-8 character, its leading bytes go too, so no
+// broken glyph is drawn at the end.
+void cut_partial_character(char* shown, const char* full) {
+  size_t n = std::strlen(shown);
+  if (n == 0 || !is_continuation(static_cast<unsigned char>(full[n]))) return;
+  while (n > 0 && is_continuation(static_cast<unsigned char>(shown[n - 1]))) --n;
+  if (n > 0) --n;
+  shown[n] = '\0';
 }
 
 Rgb rgb(int r, int g, int b) {
@@ -45,6 +59,7 @@ int ui_text(TTF_Font* font, int x, int y, Rgb colour, const char* text) {
   if (!font || !text || !*text || !g_app.renderer) return 0;
   char shown[512];
   text_copy(shown, sizeof shown, text);
+  cut_partial_character(shown, text);
   CachedText rendered = text_cache_get(g_app.renderer, font, colour, shown);
   if (!rendered.rendered) return 0;
   if (rendered.texture) {

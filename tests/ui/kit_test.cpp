@@ -164,4 +164,8 @@ TEST_F(UiKit, TextReportsWidthAndSkipsMissingText) {
   std::string long_text(600, 'x');
   EXPECT_EQ(ui_text(g_app.font_ui, 0, 40, theme_yellow_black.text, long_text.c_str()),
             ui_text_width(g_app.font_ui, std::string(511, 'x').c_str()));
+  // A cut inside a two-byte character drops the whole character.
+  std::string accents = std::string(510, 'x') + "\xc3\xa9" + "tail";
+  EXPECT_EQ(ui_text(g_app.font_ui, 0, 80, theme_yellow_black.text, accents.c_str()),
+            ui_text_width(g_app.font_ui, std::string(510, 'x').c_str()));
 }
