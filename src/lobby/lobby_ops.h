@@ -11,3 +11,4 @@ void toggle_ready();
 void force_start();
 // Sends the argument lock, the shared arguments and the game mode to every player.
 void broadcast_args();
+void broadcast_map();
