@@ -9,3 +9,6 @@ void ping_round();
 void lobby_shutdown();
 void toggle_ready();
 void force_start();
+// The game lobby's chat input: one chat line, and the "/alert" command.
+void send_chat(const char* text);
+void send_alert();

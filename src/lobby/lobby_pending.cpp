@@ -9,3 +9,5 @@ void ping_round() {}
 void lobby_shutdown() {}
 void toggle_ready() {}
 void force_start() {}
+void send_chat(const char*) {}
+void send_alert() {}
