@@ -82,7 +82,10 @@ void irc_on_join(const char* sender, const char* channel) {
 
 void irc_on_leave(const char* sender, const char* params) {
   if (irc_is_own_nick(sender)) {
-    int lobby = irc_lobby_index(params);
+    // Servers add a reason after the channel ("PART #chan :"), so only the first word names it.
+    char channel[IRC_CHANNEL_SIZE];
+    irc_read_word(irc_strip_colon(params), channel, sizeof channel);
+    int lobby = irc_lobby_index(channel);
     if (lobby >= 0) g_irc.lobby_joined[lobby] = 0;
     return;
   }
