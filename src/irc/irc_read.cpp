@@ -1,28 +1,12 @@
-#include <cstring>
+#include <cstdint>
 
 #include "app/message_log.h"
 #include "irc/irc_session.h"
 
 namespace {
-// Hands every complete line to the handler and keeps the unterminated rest at the start of
-// the buffer. Stops early when a line ended the session (ERROR, exhausted nick).
-void split_and_handle() {
-  char* buf = g_irc.recv_buf;
-  int start = 0;
-  for (int i = 0; i < g_irc.recv_len; ++i) {
-    if (buf[i] != '\n') continue;
-    buf[i] = '\0';
-    if (i > start && buf[i - 1] == '\r') buf[i - 1] = '\0';
-    if (buf[start] != '\0') {
-      irc_handle_line(buf + start);
-      if (g_irc.socket == NET_NO_SOCKET) return;
-    }
-    start = i + 1;
-  }
-  int rest = g_irc.recv_len - start;
-  std::memmove(buf, buf + start, static_cast<size_t>(rest));
-  g_irc.recv_len = rest;
-  buf[rest] = '\0';
+void handle_split_line(int32_t, char* line) {
+  // A line may end the session (ERROR, an exhausted nick); what follows it is not for us.
+  if (g_irc.socket != NET_NO_SOCKET) irc_handle_line(line);
 }
 }  // namespace
 
@@ -43,8 +27,13 @@ int irc_read_lines() {
     irc_disconnect();
     return 0;
   }
-  g_irc.recv_len += got;
-  g_irc.recv_buf[g_irc.recv_len] = '\0';
-  split_and_handle();
-  return g_irc.socket != NET_NO_SOCKET;
+  uint32_t held = static_cast<uint32_t>(g_irc.recv_len + got);
+  line_reader_split(g_irc.recv_buf, &held, handle_split_line, 0);
+  if (g_irc.socket == NET_NO_SOCKET) {
+    g_irc.recv_len = 0;
+    g_irc.recv_buf[0] = '\0';
+    return 0;
+  }
+  g_irc.recv_len = static_cast<int>(held);
+  return 1;
 }

@@ -103,9 +103,13 @@ bool PeerLines::wait_prefix(const std::string& prefix, int timeout_ms) {
 }
 
 bool PeerLines::sync() {
-  std::string token = "sync" + std::to_string(++sync_serial_);
-  if (!send("PING :" + token)) return false;
-  return wait_prefix("PONG :" + token);
+  // Two round trips: what the session sent in the same poll that answered the first PING
+  // (an announcement, say) is on the wire before the second PONG.
+  for (int round = 0; round < 2; ++round) {
+    std::string token = "sync" + std::to_string(++sync_serial_);
+    if (!send("PING :" + token) || !wait_prefix("PONG :" + token)) return false;
+  }
+  return true;
 }
 
 bool ScriptedIrc::connect_session(const std::string& host) {

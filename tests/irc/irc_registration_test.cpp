@@ -141,10 +141,10 @@ TEST_F(ScriptedIrc, RefusedNickChangeAfterRegistrationKeepsTheNick) {
 
 TEST_F(ScriptedIrc, JoinRefusalsAreHiddenOnlyForLobbyChannels) {
   ASSERT_TRUE(bring_in_channel());
-  ASSERT_TRUE(feed(":irc.test 474 Duke #duke3d-rooms :Cannot join channel (+b) -- lobby"));
+  ASSERT_TRUE(feed(":irc.test 474 Duke #duke3d-rooms :Cannot join channel (+b) -- zzhidden"));
   ASSERT_TRUE(feed(":irc.test 474 Duke #games :Cannot join channel (+b) -- games"));
   ASSERT_TRUE(feed(":irc.test 421 Duke FOO :Unknown command"));
-  EXPECT_FALSE(irc_log_has("lobby"));
+  EXPECT_FALSE(irc_log_has("zzhidden"));
   EXPECT_TRUE(irc_log_has("-- Cannot join channel (+b) -- games"));
   EXPECT_TRUE(irc_log_has("-- Unknown command"));
 }

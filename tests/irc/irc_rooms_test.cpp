@@ -126,7 +126,7 @@ TEST_F(HostingIrc, HostAnnouncesEveryThirtySecondsToJoinedLobbies) {
   g_app.return_to_irc = 1;
   client.lines.clear();
   ASSERT_TRUE(client.sync());
-  const std::string room = ":!ROOM 203.0.113.5 - 23514 0 duke3d_w32.exe -";
+  const std::string room = " :!ROOM 203.0.113.5 - 23514 0 duke3d_w32.exe -";
   EXPECT_EQ(client.count("PRIVMSG #TalvexLauncher" + room), 1);
   EXPECT_EQ(client.count("PRIVMSG #TalvexLauncher-2" + room), 1);
   EXPECT_EQ(client.count("PRIVMSG #duke3d-rooms" + room), 1);
@@ -142,7 +142,7 @@ TEST_F(HostingIrc, HostAnnouncesEveryThirtySecondsToJoinedLobbies) {
   g_irc.lobby_joined[1] = 0;
   clock_advance_fake(1);
   ASSERT_TRUE(client.sync());
-  const std::string second = ":!ROOM 203.0.113.5 - 23514 1 duke3d_w32.exe Team_Dukematch";
+  const std::string second = " :!ROOM 203.0.113.5 - 23514 1 duke3d_w32.exe Team_Dukematch";
   EXPECT_TRUE(client.has("PRIVMSG #TalvexLauncher" + second));
   EXPECT_FALSE(client.has("PRIVMSG #TalvexLauncher-2" + second));
   EXPECT_TRUE(client.has("PRIVMSG #duke3d-rooms" + second));
