@@ -12,3 +12,5 @@ void force_start();
 // The game lobby's chat input: one chat line, and the "/alert" command.
 void send_chat(const char* text);
 void send_alert();
+// Sends the argument lock, the shared arguments and the game mode to every player.
+void broadcast_args();

@@ -11,3 +11,4 @@ void toggle_ready() {}
 void force_start() {}
 void send_chat(const char*) {}
 void send_alert() {}
+void broadcast_args() {}
