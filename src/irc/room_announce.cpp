@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/settings.h"
+#include "args/args_schema.h"
 #include "irc/irc_session.h"
 #include "lobby/player_table.h"
 #include "net/address_discovery.h"
@@ -22,7 +23,8 @@ const char* file_name_part(const char* path) {
 
 // What is played: the schema's own title when it has one, else the executable's name.
 const char* room_label() {
-  // TODO: prefer the arguments schema's title once the schema reader is in.
+  const char* title = g_args_schema.title;
+  if (title[0] && !irc_text_ieq(title, SCHEMA_DEFAULT_TITLE)) return title;
   const char* exe = file_name_part(g_settings.exe_path);
   return exe[0] ? exe : "?";
 }

@@ -104,8 +104,10 @@ TEST_F(ChatCommands, MessagesActionsAndRawLines) {
 }
 
 TEST_F(ChatCommands, NickChangesOnlyWhenTheServerConfirms) {
+  run("/nick 9x");
+  EXPECT_TRUE(client.has("NICK D9x"));
   run("/nick Nukem");
-  EXPECT_TRUE(client.has_prefix("NICK "));
+  EXPECT_TRUE(client.has("NICK Nukem"));
   EXPECT_STREQ(g_settings.irc_nick, "Duke");
   ASSERT_TRUE(feed(":Duke!u@h NICK :Nukem"));
   EXPECT_STREQ(g_settings.irc_nick, "Nukem");

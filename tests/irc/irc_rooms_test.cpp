@@ -3,6 +3,7 @@
 
 #include "app/app_state.h"
 #include "app/settings.h"
+#include "args/args_schema.h"
 #include "irc/irc_fixture.h"
 #include "irc/irc_session.h"
 #include "lobby/player_table.h"
@@ -163,4 +164,22 @@ TEST_F(HostingIrc, NoAnnouncementWithoutReturnToIrc) {
   clock_advance_fake(60000);
   ASSERT_TRUE(client.sync());
   EXPECT_FALSE(client.has_prefix("PRIVMSG #TalvexLauncher :!ROOM"));
+}
+
+TEST_F(HostingIrc, LabelIsTheSchemaTitleUnlessItIsTheDefault) {
+  ASSERT_TRUE(bring_in_channel());
+  char saved[sizeof g_args_schema.title];
+  text_copy(saved, sizeof saved, g_args_schema.title);
+  struct Case {
+    const char* title;
+    const char* label;
+  } cases[] = {{"EDuke32 Args", "EDuke32 Args"}, {"json args", "duke3d_w32.exe"}, {"", "duke3d_w32.exe"}};
+  for (const Case& c : cases) {
+    text_copy(g_args_schema.title, sizeof g_args_schema.title, c.title);
+    room_announce();
+    EXPECT_STREQ(g_irc.rooms[room_find("Duke")].label, c.label) << c.title;
+  }
+  ASSERT_TRUE(client.sync());
+  EXPECT_TRUE(client.has("PRIVMSG #TalvexLauncher :!ROOM 203.0.113.5 - 23514 0 EDuke32_Args -"));
+  text_copy(g_args_schema.title, sizeof g_args_schema.title, saved);
 }
