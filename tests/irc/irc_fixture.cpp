@@ -93,6 +93,22 @@ bool PeerLines::has_prefix(const std::string& prefix) const {
   return false;
 }
 
+bool PeerLines::has_containing(const std::string& needle) const {
+  for (const auto& l : lines) {
+    if (l.find(needle) != std::string::npos) return true;
+  }
+  return false;
+}
+
+bool PeerLines::wait_containing(const std::string& needle, int timeout_ms) {
+  return pump_irc_until(
+      [&] {
+        collect(1);
+        return has_containing(needle);
+      },
+      timeout_ms);
+}
+
 bool PeerLines::wait_prefix(const std::string& prefix, int timeout_ms) {
   return pump_irc_until(
       [&] {

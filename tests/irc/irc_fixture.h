@@ -36,8 +36,10 @@ class PeerLines {
   bool has(const std::string& line) const;
   bool has_prefix(const std::string& prefix) const;
   int count(const std::string& line) const;
+  bool has_containing(const std::string& needle) const;
   // Pumps the in-process session while waiting for a line starting with prefix.
   bool wait_prefix(const std::string& prefix, int timeout_ms = 3000);
+  bool wait_containing(const std::string& needle, int timeout_ms = 3000);
   // Sends a PING and pumps until its PONG arrives: every earlier line was handled by then.
   bool sync();
 
