@@ -36,11 +36,6 @@ class E2eIrcNgircd : public IrcTest, public ::testing::WithParamInterface<const 
     ASSERT_TRUE(ngircd.start()) << "ngircd did not start";
     set_irc_server(GetParam(), ngircd.port());
   }
-  void TearDown() override {
-    g_lobby.hosting = 0;
-    g_app.return_to_irc = 0;
-    IrcTest::TearDown();
-  }
 
   // A plain client: registers and joins the given channels.
   bool connect_other(PeerLines* other, const std::string& nick, const std::string& channels) {

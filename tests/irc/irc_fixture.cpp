@@ -1,9 +1,11 @@
 #include "irc/irc_fixture.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
 
+#include "app/app_state.h"
 #include "app/message_log.h"
 #include "app/settings.h"
 #include "app/status_line.h"
@@ -14,7 +16,27 @@
 #include "platform/clock.h"
 #include "platform/text_copy.h"
 
+namespace {
+// What the IRC tests change in records other tests also read; put back afterwards.
+struct SavedGlobals {
+  Settings settings;
+  int hosting;
+  int32_t lobby_port;
+  char game_mode[sizeof g_lobby.game_mode];
+  char ipv4[sizeof own_ipv4];
+  char ipv6[sizeof own_ipv6];
+  int return_to_irc;
+} g_saved;
+}  // namespace
+
 void IrcTest::SetUp() {
+  g_saved.settings = g_settings;
+  g_saved.hosting = g_lobby.hosting;
+  g_saved.lobby_port = g_lobby.lobby_port;
+  text_copy(g_saved.game_mode, sizeof g_saved.game_mode, g_lobby.game_mode);
+  text_copy(g_saved.ipv4, sizeof g_saved.ipv4, own_ipv4);
+  text_copy(g_saved.ipv6, sizeof g_saved.ipv6, own_ipv6);
+  g_saved.return_to_irc = g_app.return_to_irc;
   clock_set_fake(1000);
   irc_disconnect();
   log_clear(&irc_log);
@@ -36,7 +58,16 @@ void IrcTest::SetUp() {
 
 void IrcTest::TearDown() {
   irc_disconnect();
+  log_clear(&irc_log);
   clock_use_real();
+  g_settings = g_saved.settings;
+  g_lobby.hosting = g_saved.hosting;
+  g_lobby.lobby_port = g_saved.lobby_port;
+  text_copy(g_lobby.game_mode, sizeof g_lobby.game_mode, g_saved.game_mode);
+  text_copy(own_ipv4, sizeof own_ipv4, g_saved.ipv4);
+  text_copy(own_ipv6, sizeof own_ipv6, g_saved.ipv6);
+  g_app.return_to_irc = g_saved.return_to_irc;
+  g_show_irc_channel = 0;
 }
 
 void set_irc_server(const std::string& host, int port) {
@@ -87,17 +118,13 @@ int PeerLines::count(const std::string& line) const {
 }
 
 bool PeerLines::has_prefix(const std::string& prefix) const {
-  for (const auto& l : lines) {
-    if (l.compare(0, prefix.size(), prefix) == 0) return true;
-  }
-  return false;
+  return std::any_of(lines.begin(), lines.end(),
+                     [&](const std::string& l) { return l.compare(0, prefix.size(), prefix) == 0; });
 }
 
 bool PeerLines::has_containing(const std::string& needle) const {
-  for (const auto& l : lines) {
-    if (l.find(needle) != std::string::npos) return true;
-  }
-  return false;
+  return std::any_of(lines.begin(), lines.end(),
+                     [&](const std::string& l) { return l.find(needle) != std::string::npos; });
 }
 
 bool PeerLines::wait_containing(const std::string& needle, int timeout_ms) {

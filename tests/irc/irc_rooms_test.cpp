@@ -114,11 +114,6 @@ class HostingIrc : public ScriptedIrc {
     text_copy(own_ipv4, sizeof own_ipv4, "203.0.113.5");
     text_copy(g_settings.exe_path, sizeof g_settings.exe_path, "C:\\games\\duke3d_w32.exe");
   }
-  void TearDown() override {
-    g_lobby.hosting = 0;
-    g_app.return_to_irc = 0;
-    ScriptedIrc::TearDown();
-  }
 };
 
 TEST_F(HostingIrc, HostAnnouncesEveryThirtySecondsToJoinedLobbies) {
