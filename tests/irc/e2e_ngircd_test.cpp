@@ -127,6 +127,12 @@ TEST_P(E2eIrcNgircd, HostedRoomIsAnnouncedToOthersAndWithdrawn) {
   for (const char* channel : IRC_LOBBY_CHANNELS) {
     EXPECT_TRUE(bob.wait_containing(std::string("PRIVMSG ") + channel + " " + room)) << channel;
   }
+  // What the other launcher received reads back into the same room.
+  std::string heard = bob.lines.back();
+  room_handle_text("Listener", heard.substr(heard.find("!ROOM ") + 6).c_str());
+  ASSERT_GE(room_find("Listener"), 0);
+  EXPECT_STREQ(g_irc.rooms[room_find("Listener")].ipv4, "203.0.113.5");
+  EXPECT_EQ(g_irc.rooms[room_find("Listener")].port, 23514);
   bob.lines.clear();
   clock_advance_fake(30000);
   EXPECT_TRUE(bob.wait_containing("PRIVMSG #TalvexLauncher " + room));
