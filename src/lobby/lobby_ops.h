@@ -14,3 +14,4 @@ void send_chat(const char* text);
 void send_alert();
 // Sends the argument lock, the shared arguments and the game mode to every player.
 void broadcast_args();
+void broadcast_map();
