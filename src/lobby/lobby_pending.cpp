@@ -9,4 +9,6 @@ void ping_round() {}
 void lobby_shutdown() {}
 void toggle_ready() {}
 void force_start() {}
+void send_chat(const char*) {}
+void send_alert() {}
 void broadcast_args() {}
