@@ -1,0 +1,26 @@
+#pragma once
+// TEMPORARY: declarations of the protocol and map-transfer calls this branch uses, until
+// the real headers land. Delete when they do.
+#include <cstddef>
+#include <cstdint>
+
+#include "net/socket_io.h"
+
+void parse_command(const char* line, char* word16, const char** arg);
+long read_number(const char* text);
+uint32_t read_unsigned(const char* text);
+// Field list: spec e.g. "%31s %23s %d %15s %63s"; returns the number of fields read.
+const char* exe_file_name(const char* path);
+void make_nonce(net_socket sock, char* out17);
+void hmac_sha1_hex(const char* key, const char* message, char* out41);
+
+bool is_safe_map_name(const char* name);
+void map_target_path(const char* name, char* out260);
+bool map_send_file(int slot, const char* path);
+void map_rx_start(const char* arg);
+void map_rx_chunk(const char* arg);
+int map_rx_end();
+void map_rx_abort(const char* arg);
+void map_rx_reset();
+bool map_rx_active();
+const char* map_rx_name();
