@@ -7,12 +7,15 @@
 #include "lobby/proto_stand_in.h"
 #include "platform/clock.h"
 #include "platform/text_copy.h"
+#include "support/launcher_process.h"
+
+#include <memory>
 
 namespace {
 // A client in this process joined to a scripted host.
 struct LobbyClient : LobbyHarness {
   LineServer server;
-  LinePeer host;
+  std::unique_ptr<LinePeer> host;
 
   bool connect_client(const char* address = "127.0.0.1") {
     server.close();
@@ -21,12 +24,12 @@ struct LobbyClient : LobbyHarness {
     text_copy(g_settings.join_ipv4, sizeof g_settings.join_ipv4, address);
     g_lobby.hosting = 0;
     client_connect();
-    host = server.accept(1000);
-    return host.connected() && g_lobby.host_link >= 0;
+    host = std::make_unique<LinePeer>(server.accept(1000));
+    return host->connected() && g_lobby.host_link >= 0;
   }
   // Sends lines as the host and lets the client handle them.
   void host_says(const std::vector<std::string>& lines) {
-    for (const std::string& l : lines) host.send_line(l);
+    for (const std::string& l : lines) host->send_line(l);
     for (int i = 0; i < 5; ++i) frame();
   }
 };
@@ -39,14 +42,14 @@ TEST_F(LobbyClient, GreetsAfter150msWithoutChallenge) {
   clock_advance_fake(150);
   frame();
   std::string line;
-  EXPECT_FALSE(host.read_line(&line, 50));
+  EXPECT_FALSE(host->read_line(&line, 50));
   clock_advance_fake(1);
   frame();
-  ASSERT_TRUE(host.read_line(&line, 1000));
+  ASSERT_TRUE(host->read_line(&line, 1000));
   EXPECT_EQ(line, "HELLO DUKE3DLOBBY/2 HOSTY 23513 - duke3d_w32.exe");
   clock_advance_fake(1000);
   frame();
-  EXPECT_FALSE(host.read_line(&line, 50)) << "greets once";
+  EXPECT_FALSE(host->read_line(&line, 50)) << "greets once";
 }
 
 TEST_F(LobbyClient, ChallengeThenHelloOnlyAfterAuthOk) {
@@ -56,13 +59,13 @@ TEST_F(LobbyClient, ChallengeThenHelloOnlyAfterAuthOk) {
   char expected[41];
   hmac_sha1_hex("pw", "0123456789abcdef", expected);
   std::string line;
-  ASSERT_TRUE(host.read_line(&line, 1000));
+  ASSERT_TRUE(host->read_line(&line, 1000));
   EXPECT_EQ(line, std::string("AUTH ") + expected);
   clock_advance_fake(5000);
   frame();
-  EXPECT_FALSE(host.read_line(&line, 50));
+  EXPECT_FALSE(host->read_line(&line, 50));
   host_says({"AUTHOK"});
-  ASSERT_TRUE(host.read_line(&line, 1000));
+  ASSERT_TRUE(host->read_line(&line, 1000));
   EXPECT_EQ(line.rfind("HELLO DUKE3DLOBBY/2 ", 0), 0u);
   host_says({"DENY bad_password"});
   EXPECT_STREQ(g_status_line, "AUTH FAILED. WRONG PASSWORD.");
@@ -107,7 +110,7 @@ TEST_F(LobbyClient, MirrorsTheTableAndIgnoresBadFields) {
   EXPECT_TRUE(log_has("*** ALERT by Bob ***"));
   EXPECT_FALSE(g_players.slots[5].in_use);
   std::string line;
-  ASSERT_TRUE(host.wait_line("PONG", &line, 1000));
+  ASSERT_TRUE(host->wait_line("PONG", &line, 1000));
   EXPECT_EQ(line, "PONG 42");
 }
 
@@ -119,16 +122,16 @@ TEST_F(LobbyClient, SharedArgumentEditsReachTheHostOnlyWhenUnlocked) {
   clock_advance_fake(1000);
   frame();
   std::string line;
-  EXPECT_FALSE(host.wait_line("SETARGS", &line, 50));
+  EXPECT_FALSE(host->wait_line("SETARGS", &line, 50));
   host_says({"ARGSLOCK 0"});
   text_copy(g_lobby.shared_args, sizeof g_lobby.shared_args, "/mine");
   frame();
   clock_advance_fake(599);
   frame();
-  EXPECT_FALSE(host.wait_line("SETARGS", &line, 50));
+  EXPECT_FALSE(host->wait_line("SETARGS", &line, 50));
   clock_advance_fake(1);
   frame();
-  ASSERT_TRUE(host.wait_line("SETARGS", &line, 1000));
+  ASSERT_TRUE(host->wait_line("SETARGS", &line, 1000));
   EXPECT_EQ(line, "SETARGS /mine");
 }
 
@@ -145,7 +148,7 @@ TEST_F(LobbyClient, QuitReasonsAndLostHostLeaveTheRoom) {
   EXPECT_FALSE(log_has("after quit"));
 
   ASSERT_TRUE(connect_client());
-  host.close();
+  host->close();
   for (int i = 0; i < 20 && g_lobby.host_link >= 0; ++i) frame();
   EXPECT_TRUE(log_has("*** DISCONNECTED FROM HOST ***"));
   EXPECT_STREQ(g_status_line, "LEFT ROOM: host disconnected");

@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <thread>
+
+#include "lobby/lobby_harness.h"
+#include "lobby/lobby_ops.h"
+#include "lobby/player_table.h"
+#include "support/launcher_process.h"
+#include "support/line_peer.h"
+#include "support/private_network.h"
+
+// Real launcher processes in console mode. A console host always listens on the lobby
+// port 23514, so every test with a real host runs in a private network namespace.
+namespace {
+constexpr int LOBBY_PORT = 23514;
+
+void map_bytes_file(const std::string& path, size_t n) {
+  std::ofstream out(path, std::ios::binary);
+  for (size_t i = 0; i < n; ++i) out.put(static_cast<char>((i * 7919 + i / 511) & 0xFF));
+}
+
+std::unique_ptr<LauncherProcess> start_launcher(const std::vector<std::string>& args) {
+  auto p = std::make_unique<LauncherProcess>();
+  std::ofstream cfg(p->dir() + "/launcher.cfg");
+  cfg << "mapsdir=" << p->dir() << "/maps\n";
+  cfg.close();
+  EXPECT_TRUE(p->start(args));
+  return p;
+}
+
+std::unique_ptr<LauncherProcess> start_client(const std::string& target, const std::string& name) {
+  return start_launcher({"join", target, "duke3d_w32.exe", "-name", name});
+}
+
+std::string received_map(const LauncherProcess& p, const std::string& name) {
+  std::string in_maps = read_file(p.dir() + "/maps/" + name);
+  return in_maps.empty() ? read_file(p.dir() + "/" + name) : in_maps;
+}
+
+LinePeer scripted_client(const std::string& name) {
+  LinePeer peer;
+  EXPECT_TRUE(peer.connect("127.0.0.1", LOBBY_PORT));
+  peer.send_line("HELLO DUKE3DLOBBY/2 " + name + " 23513 - duke3d_w32.exe");
+  EXPECT_TRUE(peer.wait_line("WELCOME", nullptr, 5000)) << name;
+  return peer;
+}
+
+void send_map_lines(LinePeer& peer, const std::string& name, const std::string& bytes) {
+  static const char* abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out = "MAPSTART " + name + " " + std::to_string(bytes.size()) + "\n";
+  for (size_t off = 0; off < bytes.size(); off += 384) {
+    std::string chunk = bytes.substr(off, 384);
+    out += "MAPCHUNK ";
+    for (size_t i = 0; i < chunk.size(); i += 3) {
+      unsigned v = static_cast<unsigned char>(chunk[i]) << 16;
+      if (i + 1 < chunk.size()) v |= static_cast<unsigned char>(chunk[i + 1]) << 8;
+      if (i + 2 < chunk.size()) v |= static_cast<unsigned char>(chunk[i + 2]);
+      out += abc[(v >> 18) & 63];
+      out += abc[(v >> 12) & 63];
+      out += i + 1 < chunk.size() ? abc[(v >> 6) & 63] : '=';
+      out += i + 2 < chunk.size() ? abc[v & 63] : '=';
+    }
+    out += "\n";
+  }
+  out += "MAPEND\n";
+  ASSERT_TRUE(peer.send_raw(out));
+}
+
+// Every real client answers "who" with all the given names.
+void expect_tables(std::vector<std::unique_ptr<LauncherProcess>>& clients,
+                   const std::vector<std::string>& names) {
+  for (auto& c : clients) {
+    c->type("who\n");
+    std::string header = "[CLI] " + std::to_string(names.size()) + " players in lobby:";
+    EXPECT_TRUE(c->wait_stdout(header, 5000)) << c->stdout_text();
+    for (const std::string& n : names) EXPECT_NE(c->stdout_text().find(") " + n), std::string::npos) << n;
+  }
+}
+}  // namespace
+
+TEST(E2eLobby, HostWithSevenClientsSharesTableChatAndAlerts) {
+  PrivateNetwork net;
+  auto host = start_launcher({"host", "duke3d_w32.exe", "-name", "Hal"});
+  ASSERT_TRUE(host->wait_log("*** HOSTING ON :23514", 5000)) << host->log();
+  std::vector<std::unique_ptr<LauncherProcess>> clients;
+  std::vector<std::string> names = {"Hal"};
+  for (int i = 1; i <= 6; ++i) {
+    std::string name = "P" + std::to_string(i);
+    clients.push_back(start_client(i % 2 ? "127.0.0.1:23514" : "[::1]:23514", name));
+    ASSERT_TRUE(clients.back()->wait_log("-- CONNECTED AS PLAYER " + std::to_string(i), 8000))
+        << clients.back()->log();
+    names.push_back(name);
+  }
+  LinePeer zed = scripted_client("Zed");
+  names.push_back("Zed");
+  ASSERT_TRUE(host->wait_log("*** Zed JOINED", 3000));
+  std::string line;
+  ASSERT_TRUE(zed.wait_line("PEER 6 P6", &line, 5000));
+  expect_tables(clients, names);
+
+  zed.send_line("CHAT hello  everyone");
+  zed.send_line("ALERT _");
+  for (auto& c : clients) {
+    EXPECT_TRUE(c->wait_log("<Zed> hello  everyone", 3000));
+    EXPECT_TRUE(c->wait_log("*** ALERT by Zed ***", 3000));
+  }
+  EXPECT_TRUE(host->wait_log("<Zed> hello  everyone", 1000));
+  ASSERT_TRUE(zed.wait_line("CHAT Zed hello  everyone", nullptr, 3000));
+
+  clients[2]->stop();
+  ASSERT_TRUE(host->wait_log("*** P3 DISCONNECTED ***", 3000)) << host->log();
+  names.erase(names.begin() + 3);
+  clients.erase(clients.begin() + 2);
+  expect_tables(clients, names);
+}
+
+TEST(E2eLobby, HostileInputLeavesHonestPlayersInTheLobby) {
+  PrivateNetwork net;
+  auto host = start_launcher({"host", "duke3d_w32.exe", "-name", "Hal"});
+  ASSERT_TRUE(host->wait_log("*** HOSTING ON :23514", 5000));
+  std::vector<std::unique_ptr<LauncherProcess>> clients;
+  clients.push_back(start_client("127.0.0.1:23514", "Ann"));
+  clients.push_back(start_client("[::1]:23514", "Bob"));
+  for (auto& c : clients) ASSERT_TRUE(c->wait_log("-- CONNECTED AS PLAYER", 8000));
+
+  LinePeer silent;  // never sends a byte
+  ASSERT_TRUE(silent.connect("127.0.0.1", LOBBY_PORT));
+  LinePeer eve = scripted_client("Eve");
+  std::string garbage;
+  for (int i = 0; i < 10000; ++i) garbage += "zz\x01\xfe" + std::to_string(i) + "\tWELCOME 9\n";
+  ASSERT_TRUE(eve.send_raw(garbage));
+  ASSERT_TRUE(eve.send_raw(std::string(50 * 1024 * 1024, 'L')));
+  for (const char* l : {"\nMAPSTART ../x.map 10", "MAPSTART c:x.map 10", "MAPSTART a/b.map 10",
+                        "MAPSTART a\\b.map 10", "MAPSTART huge.map 99999999999", "MAPSTART",
+                        "MAPCHUNK ####", "MAPSTART over.map 10",
+                        "MAPCHUNK QUFBQUFBQUFBQUFBQUFBQUFB", "MAPEND",
+                        "PEER 1 Fake * 1 1", "WELCOME 0 0", "MAP ../../etc/passwd"}) {
+    eve.send_line(l);
+  }
+  ASSERT_TRUE(host->wait_log("!! .MAP TRANSFER ABORTED: overflow", 15000)) << host->log();
+  EXPECT_EQ(host->count_log("!! .MAP TRANSFER REJECTED: unsafe filename"), 4);
+
+  for (int i = 0; i < 1000; ++i) {
+    LinePeer p;
+    ASSERT_TRUE(p.connect(i % 2 ? "127.0.0.1" : "::1", LOBBY_PORT, 5000)) << i;
+  }
+  for (int i = 0; i < 3000 && host->count_log("*** JOINING DROPPED ***") < 1000; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(host->count_log("*** JOINING DROPPED ***"), 1000);
+  std::vector<LinePeer> fillers;
+  for (int i = 0; i < 3; ++i) fillers.push_back(scripted_client("F" + std::to_string(i)));
+  LinePeer ninth;
+  ASSERT_TRUE(ninth.connect("127.0.0.1", LOBBY_PORT));
+  std::string line;
+  ASSERT_TRUE(ninth.read_line(&line, 5000));
+  EXPECT_EQ(line, "QUIT");
+  EXPECT_TRUE(host->wait_log("-- REJECTED: lobby full --", 3000));
+
+  eve.send_line("CHAT I am still here");
+  for (auto& c : clients) EXPECT_TRUE(c->wait_log("<Eve> I am still here", 5000));
+  expect_tables(clients, {"Hal", "Ann", "Bob", "JOINING", "Eve", "F0", "F1", "F2"});
+  EXPECT_TRUE(host->running());
+}
+
+TEST(E2eLobby, ClientMapReachesHostThenTheOthers) {
+  PrivateNetwork net;
+  auto host = start_launcher({"host", "duke3d_w32.exe", "-name", "Hal"});
+  ASSERT_TRUE(host->wait_log("*** HOSTING ON :23514", 5000));
+  std::vector<std::unique_ptr<LauncherProcess>> clients;
+  clients.push_back(start_client("127.0.0.1:23514", "Ann"));
+  clients.push_back(start_client("[::1]:23514", "Bob"));
+  for (auto& c : clients) ASSERT_TRUE(c->wait_log("-- CONNECTED AS PLAYER", 8000));
+  LinePeer sender = scripted_client("Sam");
+  std::string tmp = make_temp_dir("map");
+  map_bytes_file(tmp + "/big.map", 4 * 1024 * 1024);
+  std::string bytes = read_file(tmp + "/big.map");
+  send_map_lines(sender, "big.map", bytes);
+  ASSERT_TRUE(host->wait_log(">>> .MAP RECEIVED  |  big.map  |  4194304 bytes", 20000)) << host->log();
+  for (auto& c : clients) {
+    ASSERT_TRUE(c->wait_log(">>> .MAP RECEIVED  |  big.map  |  4194304 bytes", 20000)) << c->log();
+    EXPECT_TRUE(c->wait_log("-- HOST SELECTED MAP: big.map --", 1000));
+    EXPECT_TRUE(received_map(*c, "big.map") == bytes) << "byte for byte";
+  }
+  EXPECT_TRUE(received_map(*host, "big.map") == bytes);
+  std::string rm = "rm -rf '" + tmp + "'";
+  EXPECT_EQ(std::system(rm.c_str()), 0);
+}
+
+// The host in this process sends a 4 MiB map to seven real clients.
+using E2eLobbyMap = LobbyHarness;
+TEST_F(E2eLobbyMap, HostMapReachesSevenClientsByteForByte) {
+  extern void map_send_to_all(const char* path);
+  int port = start_host();
+  ASSERT_NE(port, 0);
+  std::vector<std::unique_ptr<LauncherProcess>> clients;
+  for (int i = 1; i <= 7; ++i) {
+    std::string target = (i % 2 ? "127.0.0.1:" : "[::1]:") + std::to_string(port);
+    clients.push_back(start_client(target, "C" + std::to_string(i)));
+  }
+  for (int i = 0; i < 1000 && log_count("JOINED") < 7; ++i) {
+    frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_EQ(log_count("JOINED"), 7);
+  std::string path = maps_dir + "/dm4.map";
+  map_bytes_file(path, 4 * 1024 * 1024);
+  map_send_to_all(path.c_str());
+  EXPECT_TRUE(log_has(">>> .MAP DONE"));
+  std::string bytes = read_file(path);
+  for (auto& c : clients) {
+    bool done = false;
+    for (int i = 0; i < 2000 && !done; ++i) {
+      frame();
+      done = c->count_log(">>> .MAP RECEIVED  |  dm4.map") > 0;
+      if (!done) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(done) << c->log();
+    EXPECT_TRUE(received_map(*c, "dm4.map") == bytes);
+  }
+}
