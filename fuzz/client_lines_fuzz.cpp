@@ -1,21 +1,23 @@
 // The client's handling of host lines, map transfer included, from a joined client.
 #include "fuzz/lobby_fuzz_setup.h"
+#include "lobby/host_links.h"
 #include "lobby/lobby_ops.h"
 
 namespace {
 void set_up_client() {
-  lobby_shutdown();
+  // A lobby_shutdown would wait for its goodbyes; closing the links is enough here.
+  for (int k = 0; k < MAX_PLAYERS; ++k) host_release_slot(k);
   table_init();
+  if (g_lobby.host_link >= 0) net_close(g_lobby.host_link);
+  g_lobby = LobbyState{};
   fuzz_lobby::close_far_ends();
   fuzz_lobby::settings_for_fuzzing();
-  g_lobby = LobbyState{};
   g_lobby.host_link = fuzz_lobby::make_link(0);
   g_lobby.greet_at = clock_ms();
 }
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  for (int& fd : fuzz_lobby::g_far) fd = fd == 0 ? -1 : fd;
   set_up_client();
   fuzz_lobby::feed_lines(data, size, 1, [](int, char* line) { client_handle_line(0, line); });
   lobby_poll();

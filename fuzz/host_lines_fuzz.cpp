@@ -1,6 +1,7 @@
 // The host's handling of client lines, map transfer included, from a lobby with the host,
 // two greeted clients and one that still has to answer the password challenge.
 #include "fuzz/lobby_fuzz_setup.h"
+#include "lobby/host_links.h"
 #include "lobby/lobby_ops.h"
 
 namespace {
@@ -16,8 +17,11 @@ void add_client(int k, int authed, const char* name) {
 }
 
 void set_up_host() {
-  lobby_shutdown();
+  // A lobby_shutdown would wait for its goodbyes; closing the links is enough here.
+  for (int k = 0; k < MAX_PLAYERS; ++k) host_release_slot(k);
   table_init();
+  if (g_lobby.host_link >= 0) net_close(g_lobby.host_link);
+  g_lobby = LobbyState{};
   fuzz_lobby::close_far_ends();
   fuzz_lobby::settings_for_fuzzing();
   g_lobby.hosting = 1;
@@ -34,7 +38,6 @@ void set_up_host() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  for (int& fd : fuzz_lobby::g_far) fd = fd == 0 ? -1 : fd;
   set_up_host();
   fuzz_lobby::feed_lines(data, size, 4, [](int k, char* line) { host_handle_line(k, line); });
   lobby_poll();

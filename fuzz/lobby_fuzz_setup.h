@@ -14,7 +14,7 @@
 #include "platform/text_copy.h"
 
 namespace fuzz_lobby {
-inline int g_far[MAX_PLAYERS + 1];
+inline int g_far[MAX_PLAYERS + 1] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
 
 inline void settings_for_fuzzing() {
   static char dir[] = "/tmp/talvex-fuzz-XXXXXX";
