@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdio>
 
 // The user's settings. Only player_name, exe_path, maps_dir and irc_nick persist
 // (launcher.cfg); everything else starts from its default at each run.
@@ -31,6 +32,13 @@ void settings_reset_defaults();
 
 void config_load();
 void config_save();
+
+// The reading and writing halves of the two above, on an open stream.
+void config_load_from_stream(FILE* file);
+int config_write_to_stream(FILE* file);  // 0, or -1 when writing failed
+// One line of launcher.cfg (at most 511 bytes, modified in place).
+void config_apply_line(char* line);
+
 void command_line_apply(int argc, char** argv);
 void sanitize_player_name();
 void sanitize_irc_nick(char* nick32);

@@ -7,5 +7,30 @@ extern char own_ipv6[65];  // empty when none
 
 void detect_local_ipv4(char* out22);
 void detect_local_ipv6(char* out65);
+// family: ADDR_FAMILY_V4 or ADDR_FAMILY_V6 (net/address_text.h). service: a host name or
+// address with an optional ":port" ("[v6]:port"); port 80 without one; empty = no lookup.
 int fetch_public_ip(const char* service, int family, char* out, size_t out_size);
 void lookup_public_address();
+
+// The outside services discovery talks to. Each comes from its TALVEX_* variable when that
+// is set (the empty value turns that lookup off), else from the built-in default.
+enum DiscoveryService {
+  SERVICE_PUBLIC_IP_V4,  // TALVEX_PUBLIC_IP_V4
+  SERVICE_PUBLIC_IP_V6,  // TALVEX_PUBLIC_IP_V6
+  SERVICE_RESOLVER_V4,   // TALVEX_RESOLVER_V4
+  SERVICE_RESOLVER_V6,   // TALVEX_RESOLVER_V6
+};
+// The service's value, or "" when it is turned off. Points at the environment or a constant.
+const char* discovery_service(DiscoveryService which);
+
+// Splits a service value into host and port; without a port, default_port is taken.
+// False when nothing is left of the host.
+bool service_endpoint(const char* value, const char* default_port, char* host96, char* port16);
+
+// How much a local IPv6 address is worth announcing (raw, network order): -1 for loopback,
+// IPv4-mapped and link-local; Teredo 10, 6to4 15, other 0-first-byte addresses 30,
+// ULA 50, other global 100.
+int local_ipv6_score(const unsigned char raw[16]);
+
+// Index of the best of count addresses by that score (the first wins a tie), -1 for none.
+int choose_local_ipv6(const unsigned char (*raw)[16], int count);

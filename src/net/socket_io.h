@@ -18,10 +18,15 @@ int net_sendf(net_socket sock, const char* fmt, ...) __attribute__((format(print
 int irc_sendf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 int line_reader_poll(net_socket sock, char* buffer, uint32_t* count, LineHandler handler,
                      int32_t context);
+// The splitting half of line_reader_poll, for bytes already appended to the buffer: hands
+// every complete non-empty line to the handler (one CR before the LF removed) and keeps
+// the unfinished rest at the start of the buffer.
+void line_reader_split(char* buffer, uint32_t* count, LineHandler handler, int32_t context);
 int net_wait_connect(net_socket sock, int timeout_ms, int* error_code);
 
 void net_close(net_socket sock);
 
 // Formats one line and sends it: the shared body of net_sendf (LF, 24574-byte bound) and
 // irc_sendf (CR LF, 597-byte bound). CR and LF inside the text become spaces.
-int net_vsendf_line(net_socket sock, int irc_line, const char* fmt, va_list ap);
+int net_vsendf_line(net_socket sock, int irc_line, const char* fmt, va_list ap)
+    __attribute__((format(printf, 3, 0)));

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "net/address_text.h"
 #include "net/socket_io.h"
 
 // The socket calls the lobby, IRC and launch code need, so that only src/net sees the
@@ -40,6 +41,9 @@ int net_set_io_timeouts(net_socket sock, int recv_ms, int send_ms);
 // backlog 8, non-blocking. -1 and *error_code on failure.
 net_socket net_listen_tcp(int family, int port, int* error_code);
 
+// The local port a socket is bound to (after binding port 0, say); -1 on failure.
+int net_local_port(net_socket sock);
+
 // Accepts one waiting connection (non-blocking); -1 when none. peer_text receives the peer's
 // numeric address without brackets, port or zone.
 net_socket net_accept(net_socket listener, char* peer_text, size_t peer_size);
@@ -67,6 +71,10 @@ enum NetErrorKind {
 NetErrorKind net_error_kind(int code);
 int net_code_timed_out();         // the code net_wait_connect stores after its timeout
 int net_code_host_unreachable();  // the code reported when no attempt recorded one
+
+// Tries to bind a UDP socket of the family (IPv6 with IPV6_V6ONLY 0) to the port on every
+// address: 1 free, 0 busy (*error_code set), -1 when no socket of that family exists here.
+int net_udp_port_check(int family, int port, int* error_code);
 
 // True when a UDP socket (IPv6 with IPV6_V6ONLY 0) can bind the port right now.
 bool net_udp_port_free(int port);

@@ -1,0 +1,66 @@
+// launcher.cfg reading on arbitrary bytes: every field stays terminated, the player name
+// stays within its character set, and whatever was read survives a write and a re-read.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/settings.h"
+
+namespace {
+
+void check(bool ok) {
+  if (!ok) std::abort();
+}
+
+bool terminated(const char* field, size_t size) { return std::memchr(field, '\0', size) != nullptr; }
+
+bool name_char(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == '-';
+}
+
+// A value cut to its field can end in blanks, which the reader then trims: compare without them.
+bool same_value(const char* before, const char* after) {
+  size_t n = std::strlen(before);
+  while (n > 0 && std::strchr(" \t\r\n", before[n - 1])) --n;
+  return std::strlen(after) == n && std::memcmp(before, after, n) == 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  settings_reset_defaults();
+  if (size > 0) {
+    FILE* in = fmemopen(const_cast<uint8_t*>(data), size, "rb");
+    if (!in) return 0;
+    config_load_from_stream(in);
+    std::fclose(in);
+  }
+  const Settings& s = g_settings;
+  check(terminated(s.player_name, sizeof(s.player_name)) && terminated(s.exe_path, sizeof(s.exe_path)) &&
+        terminated(s.maps_dir, sizeof(s.maps_dir)) && terminated(s.irc_nick, sizeof(s.irc_nick)));
+  check(s.player_name[0] != '\0');
+  for (const char* p = s.player_name; *p; ++p) check(name_char(*p));
+
+  Settings before = g_settings;
+  char* written = nullptr;
+  size_t written_size = 0;
+  FILE* out = open_memstream(&written, &written_size);
+  if (!out) return 0;
+  check(config_write_to_stream(out) == 0);
+  std::fclose(out);
+  settings_reset_defaults();
+  FILE* again = fmemopen(written, written_size, "rb");
+  if (again) {
+    config_load_from_stream(again);
+    std::fclose(again);
+    check(same_value(before.player_name, g_settings.player_name));
+    check(same_value(before.exe_path, g_settings.exe_path));
+    check(same_value(before.maps_dir, g_settings.maps_dir));
+    check(same_value(before.irc_nick, g_settings.irc_nick));
+  }
+  std::free(written);
+  return 0;
+}

@@ -1,0 +1,81 @@
+// launcher.cfg: four settings that survive a restart.
+#include <cstdio>
+#include <cstring>
+
+#include "app/settings.h"
+#include "platform/file_replace.h"
+#include "platform/text_copy.h"
+
+namespace {
+
+const char CONFIG_FILE[] = "launcher.cfg";
+
+bool key_equals(const char* key, const char* expected) {
+  for (;; ++key, ++expected) {
+    char a = *key >= 'A' && *key <= 'Z' ? static_cast<char>(*key + ('a' - 'A')) : *key;
+    if (a != *expected) return false;
+    if (a == '\0') return true;
+  }
+}
+
+bool is_trailing_junk(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
+
+}  // namespace
+
+void config_apply_line(char* line) {
+  size_t n = std::strlen(line);
+  while (n > 0 && is_trailing_junk(line[n - 1])) line[--n] = '\0';
+  if (n == 0 || line[0] == '#') return;
+  char* equals = std::strchr(line, '=');
+  if (!equals) return;
+  *equals = '\0';
+  const char* key = line;
+  while (*key == ' ' || *key == '\t') ++key;
+  const char* value = equals + 1;
+  if (key_equals(key, "nick")) {
+    text_copy(g_settings.player_name, sizeof(g_settings.player_name), value);
+    sanitize_player_name();
+  } else if (key_equals(key, "exe")) {
+    text_copy(g_settings.exe_path, sizeof(g_settings.exe_path), value);
+  } else if (key_equals(key, "mapsdir")) {
+    text_copy(g_settings.maps_dir, sizeof(g_settings.maps_dir), value);
+  } else if (key_equals(key, "irc_nick")) {
+    text_copy(g_settings.irc_nick, sizeof(g_settings.irc_nick), value);
+  }
+}
+
+void config_load_from_stream(FILE* file) {
+  // A line longer than 511 bytes arrives in pieces; each piece counts as a line.
+  char line[512];
+  while (std::fgets(line, sizeof(line), file)) config_apply_line(line);
+}
+
+void config_load() {
+  FILE* file = std::fopen(CONFIG_FILE, "rb");
+  if (!file) return;
+  config_load_from_stream(file);
+  std::fclose(file);
+}
+
+int config_write_to_stream(FILE* file) {
+  int r = std::fprintf(file,
+                       "# TalvexLauncher persistent config \xE2\x80\x94 edit by hand if needed.\n"
+                       "# Lines starting with # are ignored.\n"
+                       "nick=%s\nexe=%s\nmapsdir=%s\nirc_nick=%s\n",
+                       g_settings.player_name, g_settings.exe_path, g_settings.maps_dir,
+                       g_settings.irc_nick);
+  return r < 0 ? -1 : 0;
+}
+
+void config_save() {
+  // Written beside the old file and renamed over it, so that a failed or interrupted write
+  // never leaves a truncated launcher.cfg behind.
+  char temp_path[64];
+  FILE* file = file_replace_begin(CONFIG_FILE, temp_path, sizeof(temp_path));
+  if (!file) return;
+  if (config_write_to_stream(file) != 0) {
+    file_replace_abort(file, temp_path);
+    return;
+  }
+  file_replace_commit(file, temp_path, CONFIG_FILE);
+}

@@ -1,0 +1,153 @@
+// Conversions between address text and raw addresses, and the tests the screens and the
+// lobby apply to typed, pasted and announced addresses.
+#include "net/address_text.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <cstring>
+
+#include "platform/text_copy.h"
+
+namespace {
+
+constexpr size_t WORK_SIZE = 128;  // longest address text considered: 127 characters
+
+const char KIND_INVALID[] = "invalid";
+const char KIND_LINK_LOCAL[] = "link-local fe80:: - only local LAN, not internet";
+const char KIND_UNKNOWN[] = "unknown IPv6 type";
+const char KIND_ULA[] = "ULA fc/fd - private IPv6, not public internet";
+const char KIND_TEREDO[] = "Teredo 2001:0 - tunnel IPv6, often blocked";
+const char KIND_GLOBAL[] = "global IPv6 - good for internet if firewall allows";
+const char KIND_6TO4[] = "6to4 2002 - tunnel IPv6, often unreliable";
+
+// Parses text as IPv6 after dropping a zone suffix ("%12", "%eth0").
+bool parse_ipv6_without_zone(const char* text, unsigned char* raw16) {
+  char work[WORK_SIZE];
+  text_copy(work, sizeof(work), text);
+  char* zone = std::strchr(work, '%');  // text_copy turns an absent text into ""
+  if (zone) *zone = '\0';
+  return text_to_addr(ADDR_FAMILY_V6, work, raw16) == 1;
+}
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+}  // namespace
+
+void strip_brackets(char* text) {
+  if (!text) return;
+  size_t n = std::strlen(text);
+  if (n >= 2 && text[0] == '[' && text[n - 1] == ']') {
+    std::memmove(text, text + 1, n - 2);
+    text[n - 2] = '\0';
+  }
+}
+
+bool looks_like_ipv6(const char* text) {
+  int colons = 0;
+  for (const char* p = text; p && *p; ++p) colons += *p == ':';
+  return colons >= 2;
+}
+
+bool is_mapped_ipv4_text(const char* text) {
+  return text && std::strncmp(text, "::ffff:", 7) == 0 && std::strchr(text + 7, '.') != nullptr;
+}
+
+int text_to_addr(int family, const char* text, unsigned char* out_raw) {
+  int af = family == ADDR_FAMILY_V4 ? AF_INET : family == ADDR_FAMILY_V6 ? AF_INET6 : -1;
+  if (af < 0) return -1;
+  char work[WORK_SIZE];
+  text_copy(work, sizeof(work), text);
+  unsigned char raw[16];
+  if (inet_pton(af, work, raw) != 1) return 0;
+  std::memcpy(out_raw, raw, af == AF_INET ? 4 : 16);
+  return 1;
+}
+
+const char* addr_to_text(int family, const unsigned char* raw, char* out, size_t out_size) {
+  int af = family == ADDR_FAMILY_V4 ? AF_INET : family == ADDR_FAMILY_V6 ? AF_INET6 : -1;
+  if (af < 0 || !out || out_size == 0) return nullptr;
+  char text[INET6_ADDRSTRLEN];
+  if (!inet_ntop(af, raw, text, sizeof(text))) return nullptr;
+  if (std::strlen(text) >= out_size) return nullptr;
+  text_copy(out, out_size, text);
+  return out;
+}
+
+bool is_valid_ipv4(const char* text) {
+  if (!text || !text[0] || std::strcmp(text, "-") == 0 || std::strcmp(text, "?.?.?.?") == 0 ||
+      std::strcmp(text, "0.0.0.0") == 0) {
+    return false;
+  }
+  unsigned char raw[4];
+  return text_to_addr(ADDR_FAMILY_V4, text, raw) == 1;
+}
+
+bool is_usable_ipv6(const char* text) {
+  if (!text || !text[0] || std::strcmp(text, "-") == 0 || std::strcmp(text, "::") == 0 ||
+      std::strcmp(text, "::1") == 0 || std::strncmp(text, "::ffff:", 7) == 0) {
+    return false;
+  }
+  unsigned char raw[16];
+  return parse_ipv6_without_zone(text, raw);
+}
+
+bool is_global_ipv6(const char* text) {
+  unsigned char raw[16];
+  return parse_ipv6_without_zone(text, raw) && (raw[0] & 0xE0) == 0x20;
+}
+
+bool is_link_local_ipv6(const char* text) {
+  unsigned char raw[16];
+  return parse_ipv6_without_zone(text, raw) && raw[0] == 0xFE && (raw[1] & 0xC0) == 0x80;
+}
+
+bool is_private_ipv4(const char* text) {
+  unsigned char raw[4];
+  if (!is_valid_ipv4(text) || text_to_addr(ADDR_FAMILY_V4, text, raw) != 1) return false;
+  unsigned a = raw[0];
+  unsigned b = raw[1];
+  return a == 10 || (a == 172 && b >= 16 && b <= 31) || (a == 192 && b == 168) ||
+         (a == 169 && b == 254) || a == 127;
+}
+
+const char* ipv6_kind_text(const char* text) {
+  unsigned char raw[16];
+  if (!parse_ipv6_without_zone(text, raw)) return KIND_INVALID;
+  unsigned b0 = raw[0], b1 = raw[1], b2 = raw[2], b3 = raw[3];
+  if (b0 == 0xFE) return (b1 & 0xC0) == 0x80 ? KIND_LINK_LOCAL : KIND_UNKNOWN;
+  if ((b0 & 0xFE) == 0xFC) return KIND_ULA;
+  if (b0 == 0x20 && b1 == 0x01) return (b2 == 0 && b3 == 0) ? KIND_TEREDO : KIND_GLOBAL;
+  if (b0 == 0x20 && b1 == 0x02) return KIND_6TO4;
+  if ((b0 & 0xE0) == 0x20) return KIND_GLOBAL;
+  return KIND_UNKNOWN;
+}
+
+void parse_pasted_endpoint(const char* pasted, char* out_host96, char* out_port16) {
+  char work[256];
+  text_copy(work, sizeof(work), pasted ? pasted : "");
+  work[std::strcspn(work, "\r\n")] = '\0';
+  char* text = work;
+  while (is_blank(*text)) ++text;
+  size_t n = std::strlen(text);
+  while (n > 0 && is_blank(text[n - 1])) text[--n] = '\0';
+  if (n == 0) return;
+
+  char* close = text[0] == '[' ? std::strchr(text, ']') : nullptr;
+  if (close) {
+    *close = '\0';
+    text_copy(out_host96, 96, text + 1);
+    if (close[1] == ':' && close[2] != '\0') text_copy(out_port16, 16, close + 2);
+    return;
+  }
+  char* colon = std::strchr(text, ':');
+  bool single_colon = colon && std::strchr(colon + 1, ':') == nullptr;
+  if (!single_colon) {
+    text_copy(out_host96, 96, text);
+    return;
+  }
+  *colon = '\0';
+  text_copy(out_host96, 96, text);
+  if (colon[1] != '\0') text_copy(out_port16, 16, colon + 1);
+}

@@ -1,0 +1,147 @@
+// Line-oriented sending and receiving on non-blocking sockets, and the bounded connect wait.
+#include "net/socket_io.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "app/window_hooks.h"
+#include "platform/sleep.h"
+
+namespace {
+
+constexpr int SEND_RETRY_LIMIT = 50;  // consecutive 2 ms would-block sleeps before giving up
+constexpr int SEND_RETRY_SLEEP_MS = 2;
+constexpr uint32_t READER_CAPACITY = sizeof(LineReader::buffer) - 1;
+constexpr int CONNECT_SLICE_MS = 100;
+
+bool is_would_block(int err) { return err == EAGAIN || err == EWOULDBLOCK; }
+
+}  // namespace
+
+int net_send_all(net_socket sock, const char* bytes, int length) {
+  if (sock < 0 || length < 0 || (length > 0 && !bytes)) return -1;
+  int sent = 0;
+  int retries = 0;
+  while (sent < length) {
+    // MSG_NOSIGNAL: a peer that vanished must give -1 here, never kill the process.
+    ssize_t r = send(sock, bytes + sent, static_cast<size_t>(length - sent), MSG_NOSIGNAL);
+    if (r > 0) {
+      sent += static_cast<int>(r);
+      retries = 0;
+      continue;
+    }
+    if (r == 0) return -1;
+    if (errno == EINTR) continue;
+    if (!is_would_block(errno) || retries >= SEND_RETRY_LIMIT) return -1;
+    platform_sleep_ms(SEND_RETRY_SLEEP_MS);
+    ++retries;
+  }
+  return 0;
+}
+
+int net_vsendf_line(net_socket sock, int irc_line, const char* fmt, va_list ap) {
+  if (sock < 0) return -1;
+  // Buffer sizes and bounds are those of the two protocols: 600/597 for IRC, 24576/24574
+  // for the lobby. The bound leaves room for the line end.
+  char line[24576];
+  const int bound = irc_line ? 597 : 24574;
+  const int longest = bound - 1;
+  int n = std::vsnprintf(line, static_cast<size_t>(bound), fmt, ap);
+  if (n < 0) return -1;
+  if (n > longest) n = longest;
+  for (int i = 0; i < n; ++i) {
+    if (line[i] == '\r' || line[i] == '\n') line[i] = ' ';
+  }
+  if (irc_line) line[n++] = '\r';
+  line[n++] = '\n';
+  return net_send_all(sock, line, n);
+}
+
+int net_sendf(net_socket sock, const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  int r = net_vsendf_line(sock, 0, fmt, ap);
+  va_end(ap);
+  return r;
+}
+
+void line_reader_split(char* buffer, uint32_t* count, LineHandler handler, int32_t context) {
+  uint32_t held = *count;
+  if (held > READER_CAPACITY) held = READER_CAPACITY;
+  buffer[held] = '\0';
+  uint32_t start = 0;
+  while (start < held) {
+    char* lf = static_cast<char*>(std::memchr(buffer + start, '\n', held - start));
+    if (!lf) break;
+    uint32_t end = static_cast<uint32_t>(lf - buffer);
+    buffer[end] = '\0';
+    if (end > start && buffer[end - 1] == '\r') buffer[end - 1] = '\0';
+    // A zero byte inside the line simply ends the text the handler sees.
+    if (buffer[start] != '\0' && handler) handler(context, buffer + start);
+    start = end + 1;
+  }
+  uint32_t rest = held - start;
+  if (start > 0 && rest > 0) std::memmove(buffer, buffer + start, rest);
+  *count = rest;
+  buffer[rest] = '\0';
+}
+
+int line_reader_poll(net_socket sock, char* buffer, uint32_t* count, LineHandler handler,
+                     int32_t context) {
+  if (*count >= READER_CAPACITY) {
+    // A full buffer without a line feed: drop the oversized line and read again next time.
+    *count = 0;
+    buffer[0] = '\0';
+    return 0;
+  }
+  uint32_t free_space = READER_CAPACITY - *count;
+  ssize_t r = recv(sock, buffer + *count, free_space, 0);
+  if (r == 0) return -1;
+  if (r < 0) return (is_would_block(errno) || errno == EINTR) ? 0 : -1;
+  *count += static_cast<uint32_t>(r);
+  line_reader_split(buffer, count, handler, context);
+  return 0;
+}
+
+int net_wait_connect(net_socket sock, int timeout_ms, int* error_code) {
+  int elapsed = 0;
+  do {
+    int slice = timeout_ms - elapsed;
+    if (slice > CONNECT_SLICE_MS) slice = CONNECT_SLICE_MS;
+    if (slice < 0) slice = 0;
+    // poll instead of select: descriptors above FD_SETSIZE must not overrun an fd_set.
+    pollfd p = {sock, POLLOUT, 0};
+    int r = poll(&p, 1, slice);
+    if (r > 0) {
+      int so_error = 0;
+      socklen_t len = sizeof(so_error);
+      if (getsockopt(sock, SOL_SOCKET, SO_ERROR, &so_error, &len) != 0) {
+        if (error_code) *error_code = errno;
+        return 0;
+      }
+      if (so_error == 0 && (p.revents & POLLOUT)) {
+        if (error_code) *error_code = 0;
+        return 1;
+      }
+      if (error_code) *error_code = so_error ? so_error : ENOTCONN;
+      return 0;
+    }
+    if (r < 0 && errno != EINTR) {
+      if (error_code) *error_code = errno;
+      return 0;
+    }
+    window_pump_events();
+    elapsed += slice;
+  } while (elapsed < timeout_ms);
+  if (error_code) *error_code = ETIMEDOUT;
+  return 0;
+}
+
+void net_close(net_socket sock) {
+  if (sock >= 0) close(sock);
+}

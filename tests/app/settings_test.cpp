@@ -1,0 +1,294 @@
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "app/settings.h"
+#include "lobby/player_table.h"
+
+namespace {
+
+// Every test runs in a fresh folder with fresh settings and no command-line requests.
+class SettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/talvex-settings-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    ASSERT_NE(getcwd(old_cwd_, sizeof(old_cwd_)), nullptr);
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    settings_reset_defaults();
+    g_app.cli_host_request = g_app.cli_join_request = g_app.cli_auto_ready = 0;
+    std::strcpy(g_lobby.shared_args, "stale");
+  }
+  void TearDown() override {
+    chmod(dir_.c_str(), 0700);
+    EXPECT_EQ(chdir(old_cwd_), 0);
+    unlink((dir_ + "/launcher.cfg").c_str());
+    rmdir(dir_.c_str());
+    settings_reset_defaults();
+  }
+  static void write_file(const std::string& text) {
+    std::ofstream("launcher.cfg", std::ios::binary) << text;
+  }
+  static std::string read_file() {
+    std::ifstream in("launcher.cfg", std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  int files_in_dir() const {
+    int n = 0;
+    DIR* d = opendir(dir_.c_str());
+    while (dirent* e = d ? readdir(d) : nullptr) {
+      if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) ++n;
+    }
+    if (d) closedir(d);
+    return n;
+  }
+  static void apply(std::vector<const char*> args) {
+    args.insert(args.begin(), "talvex-launcher");
+    command_line_apply(static_cast<int>(args.size()), const_cast<char**>(args.data()));
+  }
+  std::string dir_;
+  char old_cwd_[4096];
+};
+
+const char SAVED_HEAD[] =
+    "# TalvexLauncher persistent config \xE2\x80\x94 edit by hand if needed.\n"
+    "# Lines starting with # are ignored.\n";
+
+}  // namespace
+
+TEST_F(SettingsTest, DefaultsAndMissingFile) {
+  config_load();
+  EXPECT_STREQ(g_settings.player_name, "DUKE");
+  EXPECT_STREQ(g_settings.exe_path, "duke3d_w32.exe");
+  EXPECT_STREQ(g_settings.irc_nick, "DukePlayer");
+  EXPECT_STREQ(g_settings.host_lobby_port, "23514");
+  EXPECT_STREQ(g_settings.game_port, "23513");
+  EXPECT_EQ(g_settings.join_family, 4);
+}
+
+TEST_F(SettingsTest, IrcServerComesFromEnvironment) {
+  const char* old_server = getenv("TALVEX_IRC_SERVER");
+  const char* old_port = getenv("TALVEX_IRC_PORT");
+  std::string keep_server = old_server ? old_server : "";
+  std::string keep_port = old_port ? old_port : "";
+
+  unsetenv("TALVEX_IRC_SERVER");
+  unsetenv("TALVEX_IRC_PORT");
+  settings_reset_defaults();
+  EXPECT_STREQ(g_settings.irc_server, "irc.dal.net");
+  EXPECT_STREQ(g_settings.irc_port, "6667");
+
+  setenv("TALVEX_IRC_SERVER", "", 1);
+  setenv("TALVEX_IRC_PORT", "", 1);
+  settings_reset_defaults();
+  EXPECT_STREQ(g_settings.irc_server, "");
+  EXPECT_STREQ(g_settings.irc_port, "6667");
+
+  setenv("TALVEX_IRC_SERVER", "127.0.0.1", 1);
+  setenv("TALVEX_IRC_PORT", "16667", 1);
+  settings_reset_defaults();
+  EXPECT_STREQ(g_settings.irc_server, "127.0.0.1");
+  EXPECT_STREQ(g_settings.irc_port, "16667");
+
+  setenv("TALVEX_IRC_SERVER", "[::1]:16668", 1);
+  unsetenv("TALVEX_IRC_PORT");
+  settings_reset_defaults();
+  EXPECT_STREQ(g_settings.irc_server, "::1");
+  EXPECT_STREQ(g_settings.irc_port, "16668");
+
+  old_server ? setenv("TALVEX_IRC_SERVER", keep_server.c_str(), 1) : unsetenv("TALVEX_IRC_SERVER");
+  old_port ? setenv("TALVEX_IRC_PORT", keep_port.c_str(), 1) : unsetenv("TALVEX_IRC_PORT");
+}
+
+TEST_F(SettingsTest, LoadReadsKeysLikeTheFileSays) {
+  write_file(
+      "# comment=ignored\r\n"
+      "NICK=Mr Duke!\r\n"
+      "exe=C:\\games\\duke3d_w32.exe \t\r\n"
+      "mapsdir=  maps\r\n"
+      " irc_nick=4you\r\n"
+      "exe =ignored.exe\r\n"
+      "unknown=1\r\n"
+      "no equals sign\r\n"
+      "\r\n");
+  config_load();
+  EXPECT_STREQ(g_settings.player_name, "Mr_Duke");
+  EXPECT_STREQ(g_settings.exe_path, "C:\\games\\duke3d_w32.exe");
+  EXPECT_STREQ(g_settings.maps_dir, "  maps");
+  EXPECT_STREQ(g_settings.irc_nick, "4you");  // sanitised only when connecting
+  sanitize_irc_nick(g_settings.irc_nick);
+  EXPECT_STREQ(g_settings.irc_nick, "D4you");
+}
+
+TEST_F(SettingsTest, LaterKeyWinsAndEmptyValuesEmpty) {
+  write_file("nick=First\nnick=\nexe=a.exe\nexe=b.exe\nmapsdir=x\nmapsdir=\n");
+  config_load();
+  EXPECT_STREQ(g_settings.player_name, "DUKE");
+  EXPECT_STREQ(g_settings.exe_path, "b.exe");
+  EXPECT_STREQ(g_settings.maps_dir, "");
+}
+
+TEST_F(SettingsTest, LongLineArrivesInPieces) {
+  // 511 bytes of the first piece are one line; the rest is read as a line of its own.
+  std::string text = "exe=" + std::string(507, 'a') + "nick=Tail\n";
+  write_file(text);
+  config_load();
+  EXPECT_EQ(std::strlen(g_settings.exe_path), 259u);
+  EXPECT_STREQ(g_settings.player_name, "Tail");
+}
+
+TEST_F(SettingsTest, PlayerNameSanitiser) {
+  const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"Mr Duke!", "Mr_Duke"},
+      {"", "DUKE"},
+      {"\xC3\xA9\xC3\xA8", "DUKE"},
+      {"a-b_c 9", "a-b_c_9"},
+      {"1234567890123456789012345678901234567890", "12345678901234567890123"},
+  };
+  for (const auto& c : cases) {
+    std::strncpy(g_settings.player_name, c.in, sizeof(g_settings.player_name) - 1);
+    sanitize_player_name();
+    EXPECT_STREQ(g_settings.player_name, c.out) << c.in;
+  }
+}
+
+TEST_F(SettingsTest, IrcNickSanitiser) {
+  const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"4you", "D4you"},      {"", "DukePlayer"},      {"!!!", "DukePlayer"},
+      {"a b.c", "abc"},       {"_x", "D_x"},           {"abcdefghijklmnopqrst", "abcdefghijklmno"},
+      {"1bcdefghijklmnopq", "D1bcdefghijklmno"},
+  };
+  for (const auto& c : cases) {
+    char nick[32] = {};
+    std::strncpy(nick, c.in, sizeof(nick) - 1);
+    sanitize_irc_nick(nick);
+    EXPECT_STREQ(nick, c.out) << c.in;
+  }
+}
+
+TEST_F(SettingsTest, SaveWritesSixLinesInOrder) {
+  write_file("# old\nirc_nick=Zed\nunknown=1\nnick=Ann\n");
+  config_load();
+  std::strcpy(g_settings.maps_dir, "/srv/maps");
+  config_save();
+  EXPECT_EQ(read_file(), std::string(SAVED_HEAD) +
+                             "nick=Ann\nexe=duke3d_w32.exe\nmapsdir=/srv/maps\nirc_nick=Zed\n");
+  EXPECT_EQ(files_in_dir(), 1);  // no temporary file left beside it
+
+  settings_reset_defaults();
+  config_load();
+  EXPECT_STREQ(g_settings.player_name, "Ann");
+  EXPECT_STREQ(g_settings.maps_dir, "/srv/maps");
+  EXPECT_STREQ(g_settings.irc_nick, "Zed");
+}
+
+TEST_F(SettingsTest, FailedSaveKeepsOldFile) {
+  write_file("nick=Old\n");
+  std::strcpy(g_settings.player_name, "New");
+
+  // A folder that refuses new files (not enforced for root, which is checked first).
+  ASSERT_EQ(chmod(dir_.c_str(), 0500), 0);
+  FILE* probe = std::fopen("probe", "wb");
+  if (probe) {
+    std::fclose(probe);
+    unlink("probe");
+  } else {
+    config_save();
+    EXPECT_EQ(read_file(), "nick=Old\n");
+    EXPECT_EQ(files_in_dir(), 1);
+  }
+  ASSERT_EQ(chmod(dir_.c_str(), 0700), 0);
+
+  // A write that fails half-way (file size limit): the old file stays, nothing is left over.
+  std::string padding(300, 'x');
+  std::strcpy(g_settings.exe_path, padding.substr(0, 259).c_str());
+  struct rlimit old_limit;
+  getrlimit(RLIMIT_FSIZE, &old_limit);
+  struct rlimit small = old_limit;
+  small.rlim_cur = 64;
+  signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  config_save();
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  signal(SIGXFSZ, SIG_DFL);
+  EXPECT_EQ(read_file(), "nick=Old\n");
+  EXPECT_EQ(files_in_dir(), 1);
+}
+
+TEST_F(SettingsTest, CommandLineHost) {
+  apply({"host", "C:\\games\\duke3d_w32.exe", "/v3", "/m", "-name", "Ann"});
+  EXPECT_STREQ(g_settings.exe_path, "C:\\games\\duke3d_w32.exe");
+  EXPECT_STREQ(g_lobby.shared_args, "/v3 /m");
+  EXPECT_STREQ(g_settings.player_name, "Ann");
+  EXPECT_EQ(g_app.cli_host_request, 1);
+  EXPECT_EQ(g_app.cli_join_request, 0);
+
+  apply({"HOST", "game.exe"});
+  EXPECT_STREQ(g_settings.exe_path, "game.exe");
+  EXPECT_STREQ(g_lobby.shared_args, "");
+}
+
+TEST_F(SettingsTest, CommandLineHostArgumentsStopAtCapacity) {
+  std::string word(15000, 'w');
+  apply({"host", "g.exe", word.c_str(), word.c_str()});
+  EXPECT_EQ(std::strlen(g_lobby.shared_args), sizeof(g_lobby.shared_args) - 1);
+}
+
+TEST_F(SettingsTest, CommandLineJoin) {
+  std::strcpy(g_settings.join_lobby_port, "23999");
+  apply({"join", "[2001:db8::1]:23513", "duke3d_w32.exe"});
+  EXPECT_STREQ(g_settings.join_ipv6, "2001:db8::1");
+  EXPECT_EQ(g_settings.join_family, 6);
+  EXPECT_STREQ(g_settings.join_lobby_port, "23513");
+  EXPECT_STREQ(g_settings.exe_path, "duke3d_w32.exe");
+  EXPECT_EQ(g_app.cli_join_request, 1);
+  EXPECT_EQ(g_app.cli_auto_ready, 1);
+
+  std::strcpy(g_settings.join_lobby_port, "23999");
+  apply({"Join", "10.0.0.5", "duke3d_w32.exe", "-name", "Bob"});
+  EXPECT_STREQ(g_settings.join_ipv4, "10.0.0.5");
+  EXPECT_EQ(g_settings.join_family, 4);
+  EXPECT_STREQ(g_settings.join_lobby_port, "23999");
+  EXPECT_STREQ(g_settings.player_name, "Bob");
+
+  apply({"join", "fe80::7", "x.exe"});
+  EXPECT_STREQ(g_settings.join_ipv6, "fe80::7");
+  EXPECT_EQ(g_settings.join_family, 6);
+}
+
+TEST_F(SettingsTest, TooFewArgumentsStayInteractive) {
+  const std::vector<std::vector<const char*>> lines = {
+      {}, {"host"}, {"join", "10.0.0.5"}, {"play", "x", "y"}};
+  for (const auto& args : lines) {
+    apply(args);
+    EXPECT_EQ(g_app.cli_host_request, 0);
+    EXPECT_EQ(g_app.cli_join_request, 0);
+    EXPECT_EQ(g_app.cli_auto_ready, 0);
+  }
+  EXPECT_STREQ(g_settings.exe_path, "duke3d_w32.exe");
+  EXPECT_STREQ(g_settings.join_ipv4, "");
+  apply({"play", "x", "-name", "Cy"});  // the name option works without console mode
+  EXPECT_STREQ(g_settings.player_name, "Cy");
+}

@@ -1,0 +1,215 @@
+#include "net/address_discovery.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/message_log.h"
+#include "net/address_text.h"
+#include "net/http_stub.h"
+
+namespace {
+
+const char* const kServiceVariables[] = {"TALVEX_PUBLIC_IP_V4", "TALVEX_PUBLIC_IP_V6",
+                                         "TALVEX_RESOLVER_V4", "TALVEX_RESOLVER_V6"};
+
+// Every outside lookup off unless a test points it at a loopback stub.
+struct AddressDiscoveryTest : ::testing::Test {
+  void SetUp() override {
+    for (const char* v : kServiceVariables) setenv(v, "", 1);
+    log_clear(&chat_log);
+  }
+  void TearDown() override {
+    for (const char* v : kServiceVariables) setenv(v, "", 1);
+    std::strcpy(own_ipv4, "?.?.?.?");
+    own_ipv6[0] = '\0';
+  }
+  std::vector<std::string> log_lines() {
+    std::vector<std::string> lines;
+    for (int i = 0; i < chat_log.count; ++i) lines.push_back(chat_log.row(i));
+    return lines;
+  }
+};
+
+std::string reply_with_body(const std::string& body) {
+  return "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n" + body;
+}
+
+std::vector<unsigned char> raw6(const char* text) {
+  std::vector<unsigned char> r(16);
+  inet_pton(AF_INET6, text, r.data());
+  return r;
+}
+
+int choose(std::initializer_list<const char*> texts) {
+  unsigned char raw[8][16];
+  int n = 0;
+  for (const char* t : texts) std::memcpy(raw[n++], raw6(t).data(), 16);
+  return choose_local_ipv6(raw, n);
+}
+
+}  // namespace
+
+TEST_F(AddressDiscoveryTest, FetchSendsPlainRequestAndTrimsBody) {
+  HttpStub stub(reply_with_body("203.0.113.9 \r\n\t\n"));
+  char out[64];
+  ASSERT_EQ(fetch_public_ip(stub.endpoint().c_str(), ADDR_FAMILY_V4, out, sizeof(out)), 1);
+  EXPECT_STREQ(out, "203.0.113.9");
+  EXPECT_EQ(stub.request(), "GET / HTTP/1.0\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+}
+
+TEST_F(AddressDiscoveryTest, FetchOverIpv6Loopback) {
+  HttpStub stub(reply_with_body("2001:db8::7\n"), /*ipv6=*/true);
+  char out[96];
+  ASSERT_EQ(fetch_public_ip(stub.endpoint().c_str(), ADDR_FAMILY_V6, out, sizeof(out)), 1);
+  EXPECT_STREQ(out, "2001:db8::7");
+}
+
+TEST_F(AddressDiscoveryTest, FetchFailuresLeaveEmptyText) {
+  std::string long_headers = "HTTP/1.0 200 OK\r\nX-Pad: " + std::string(2100, 'p') + "\r\n\r\n1.2.3.4";
+  const std::string replies[] = {
+      "HTTP/1.0 200 OK\r\n1.2.3.4",               // no blank line after the headers
+      reply_with_body(" \r\n"),                   // empty body
+      long_headers,                               // body beyond the 2047 bytes kept
+      "",                                         // closed without a byte
+  };
+  for (const std::string& reply : replies) {
+    HttpStub stub(reply);
+    char out[64] = "junk";
+    EXPECT_EQ(fetch_public_ip(stub.endpoint().c_str(), ADDR_FAMILY_V4, out, sizeof(out)), 0) << reply.substr(0, 40);
+    EXPECT_STREQ(out, "");
+  }
+}
+
+TEST_F(AddressDiscoveryTest, FetchCutsAnswerToOutputSize) {
+  HttpStub stub(reply_with_body(std::string(200, 'x')));
+  char out[16];
+  ASSERT_EQ(fetch_public_ip(stub.endpoint().c_str(), ADDR_FAMILY_V4, out, sizeof(out)), 1);
+  EXPECT_EQ(std::string(out), std::string(15, 'x'));
+}
+
+TEST_F(AddressDiscoveryTest, FetchGivesUpOnSilentServiceAfterReceiveTimeout) {
+  HttpStub stub("", false, /*silent=*/true);
+  char out[64] = "junk";
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(fetch_public_ip(stub.endpoint().c_str(), ADDR_FAMILY_V4, out, sizeof(out)), 0);
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_STREQ(out, "");
+  EXPECT_GE(seconds, 2.5);
+  EXPECT_LT(seconds, 5.0);
+}
+
+TEST_F(AddressDiscoveryTest, FetchRefusedOrOffFailsWithoutWaiting) {
+  int closed_port;
+  {
+    HttpStub stub("");  // learn a free port, then let it close
+    closed_port = stub.port();
+    stub.connections();
+  }
+  char out[64] = "junk";
+  std::string refused = "127.0.0.1:" + std::to_string(closed_port);
+  EXPECT_EQ(fetch_public_ip(refused.c_str(), ADDR_FAMILY_V4, out, sizeof(out)), 0);
+  EXPECT_STREQ(out, "");
+  std::strcpy(out, "junk");
+  EXPECT_EQ(fetch_public_ip("", ADDR_FAMILY_V4, out, sizeof(out)), 0);
+  EXPECT_STREQ(out, "");
+}
+
+TEST_F(AddressDiscoveryTest, LookupAdoptsValidAnswers) {
+  HttpStub v4(reply_with_body("203.0.113.9\n"));
+  HttpStub v6(reply_with_body("2001:db8::7\n"), true);
+  setenv("TALVEX_PUBLIC_IP_V4", v4.endpoint().c_str(), 1);
+  setenv("TALVEX_PUBLIC_IP_V6", v6.endpoint().c_str(), 1);
+  std::strcpy(own_ipv4, "192.168.1.5");
+  std::strcpy(own_ipv6, "fd00::2");
+  lookup_public_address();
+  EXPECT_STREQ(own_ipv4, "203.0.113.9");
+  EXPECT_STREQ(own_ipv6, "2001:db8::7");
+  std::vector<std::string> expected = {"-- fetching public IP from ipify... --",
+                                       "-- public IPv4 detected: 203.0.113.9 --",
+                                       "-- public IPv6 detected: 2001:db8::7 --"};
+  EXPECT_EQ(log_lines(), expected);
+}
+
+TEST_F(AddressDiscoveryTest, LookupKeepsLocalAddressesOnBadAnswers) {
+  HttpStub v4(reply_with_body("<html>rate limited</html>"));
+  HttpStub v6(reply_with_body("198.51.100.1"), true);  // the dual-stack endpoint answered over IPv4
+  setenv("TALVEX_PUBLIC_IP_V4", v4.endpoint().c_str(), 1);
+  setenv("TALVEX_PUBLIC_IP_V6", v6.endpoint().c_str(), 1);
+  std::strcpy(own_ipv4, "192.168.1.5");
+  std::strcpy(own_ipv6, "fd00::2");
+  lookup_public_address();
+  EXPECT_STREQ(own_ipv4, "192.168.1.5");
+  EXPECT_STREQ(own_ipv6, "fd00::2");
+  std::vector<std::string> expected = {
+      "-- fetching public IP from ipify... --",
+      "!! could not fetch public IPv4 — using LAN IPv4 (online play won't work across networks!)",
+      "-- ipify returned non-IPv6 (198.51.100.1), keeping LAN ipv6 --"};
+  EXPECT_EQ(log_lines(), expected);
+}
+
+TEST_F(AddressDiscoveryTest, LookupWithServicesOffContactsNobody) {
+  HttpStub bystander(reply_with_body("203.0.113.9"));
+  lookup_public_address();
+  EXPECT_EQ(bystander.connections(), 0);
+  EXPECT_STREQ(own_ipv4, "?.?.?.?");
+  std::vector<std::string> expected = {
+      "-- fetching public IP from ipify... --",
+      "!! could not fetch public IPv4 — using LAN IPv4 (online play won't work across networks!)"};
+  EXPECT_EQ(log_lines(), expected);
+}
+
+TEST_F(AddressDiscoveryTest, LocalIpv4FromResolverRoute) {
+  char out[22];
+  detect_local_ipv4(out);
+  EXPECT_STREQ(out, "?.?.?.?");  // resolver off: nothing probed
+  setenv("TALVEX_RESOLVER_V4", "127.0.0.1", 1);
+  detect_local_ipv4(out);
+  EXPECT_STREQ(out, "127.0.0.1");
+  setenv("TALVEX_RESOLVER_V4", "127.0.0.9:5353", 1);
+  detect_local_ipv4(out);
+  EXPECT_STREQ(out, "127.0.0.1");
+}
+
+TEST_F(AddressDiscoveryTest, LocalIpv6IsNeverLoopbackMappedOrZoned) {
+  setenv("TALVEX_RESOLVER_V6", "::1", 1);  // the probe towards it yields ::1, which is refused
+  char out[65] = "junk";
+  detect_local_ipv6(out);
+  EXPECT_STRNE(out, "::1");
+  EXPECT_EQ(std::strchr(out, '%'), nullptr);
+  EXPECT_NE(std::strncmp(out, "::ffff:", 7), 0);
+}
+
+TEST(LocalIpv6Choice, ScoresAndTies) {
+  EXPECT_EQ(choose({"2002:c000:204::1", "fd00::1"}), 1);            // ULA beats 6to4
+  EXPECT_EQ(choose({"2001:0:4136:e378::1", "2a01:4f8::1"}), 1);     // global beats Teredo
+  EXPECT_EQ(choose({"2a01:4f8::1", "2001:0:4136:e378::1"}), 0);
+  EXPECT_EQ(choose({"2a01:4f8::1", "2a01:4f8::2"}), 0);             // first of equals
+  EXPECT_EQ(choose({"fe80::1", "::1", "::ffff:10.0.0.1"}), -1);     // nothing usable
+  EXPECT_EQ(choose({"fe80::1", "fec0::1"}), 1);                     // site-local scores 30
+  EXPECT_EQ(choose({"fec0::1", "fd00::5"}), 1);
+  EXPECT_EQ(choose({}), -1);
+}
+
+TEST_F(AddressDiscoveryTest, ServiceSettingsDefaultsAndOverrides) {
+  unsetenv("TALVEX_PUBLIC_IP_V4");
+  EXPECT_STREQ(discovery_service(SERVICE_PUBLIC_IP_V4), "api.ipify.org");
+  setenv("TALVEX_PUBLIC_IP_V4", "", 1);
+  EXPECT_STREQ(discovery_service(SERVICE_PUBLIC_IP_V4), "");
+  char host[96], port[16];
+  ASSERT_TRUE(service_endpoint("[::1]:8080", "80", host, port));
+  EXPECT_STREQ(host, "::1");
+  EXPECT_STREQ(port, "8080");
+  ASSERT_TRUE(service_endpoint("2606:4700:4700::1111", "53", host, port));
+  EXPECT_STREQ(host, "2606:4700:4700::1111");
+  EXPECT_STREQ(port, "53");
+  ASSERT_TRUE(service_endpoint("example.test:81", "80", host, port));
+  EXPECT_STREQ(host, "example.test");
+  EXPECT_STREQ(port, "81");
+  EXPECT_FALSE(service_endpoint("", "80", host, port));
+}
