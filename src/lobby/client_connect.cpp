@@ -7,6 +7,7 @@
 #include "app/status_line.h"
 #include "lobby/lobby_ops.h"
 #include "lobby/player_table.h"
+#include "lobby/lobby_protocol.h"
 #include "lobby/proto_stand_in.h"
 #include "net/address_discovery.h"
 #include "net/address_text.h"
@@ -33,12 +34,13 @@ bool choose_target(char* target96) {
     if (!s.join_ipv4[0]) s.join_family = 6;
   }
   text_copy(target96, 96, text);
-  strip_brackets(target96);
+  // Blanks go first so that "[2001:db8::5] " still loses its brackets.
   char* out = target96;
   for (const char* p = target96; *p; ++p) {
     if (*p != ' ' && *p != '\t' && *p != '\r' && *p != '\n') *out++ = *p;
   }
   *out = '\0';
+  strip_brackets(target96);
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include "lobby/lobby_ops.h"
 #include "lobby/lobby_read.h"
 #include "lobby/player_table.h"
+#include "lobby/lobby_protocol.h"
 #include "lobby/proto_stand_in.h"
 #include "net/address_discovery.h"
 #include "net/address_text.h"

@@ -8,9 +8,9 @@
 #include "app/settings.h"
 #include "lobby/host_links.h"
 #include "lobby/host_map_relay.h"
-#include "lobby/lobby_fields.h"
 #include "lobby/lobby_ops.h"
 #include "lobby/player_table.h"
+#include "lobby/lobby_protocol.h"
 #include "lobby/proto_stand_in.h"
 #include "net/address_text.h"
 #include "platform/clock.h"
@@ -19,21 +19,12 @@
 namespace {
 const char* or_peer(const char* name) { return name[0] ? name : "peer"; }
 
-// Looks at every character before deciding, so the time taken tells nothing.
-bool same_response(const char* given, const char* expected) {
-  size_t n = std::strlen(expected);
-  if (std::strlen(given) != n) return false;
-  unsigned char diff = 0;
-  for (size_t i = 0; i < n; ++i) diff |= static_cast<unsigned char>(given[i] ^ expected[i]);
-  return diff == 0;
-}
-
 void handle_auth(int k, const char* word, const char* arg) {
   PlayerSlot& s = g_players.slots[k];
   if (std::strcmp(word, "AUTH") != 0) return;
   char expected[41];
   hmac_sha1_hex(g_settings.room_password, s.nonce, expected);
-  if (same_response(arg, expected)) {
+  if (auth_response_matches(expected, arg)) {
     s.authed = 1;
     host_sendf(k, "AUTHOK");
     return;

@@ -6,6 +6,7 @@
 #include "lobby/lobby_ops.h"
 #include "lobby/lobby_read.h"
 #include "lobby/player_table.h"
+#include "lobby/lobby_protocol.h"
 #include "lobby/proto_stand_in.h"
 #include "net/socket_ops.h"
 #include "platform/text_copy.h"

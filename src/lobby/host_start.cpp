@@ -8,6 +8,7 @@
 #include "lobby/host_links.h"
 #include "lobby/lobby_ops.h"
 #include "lobby/player_table.h"
+#include "lobby/lobby_protocol.h"
 #include "lobby/proto_stand_in.h"
 #include "net/address_discovery.h"
 #include "net/address_text.h"

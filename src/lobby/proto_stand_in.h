@@ -6,13 +6,6 @@
 
 #include "net/socket_io.h"
 
-void parse_command(const char* line, char* word16, const char** arg);
-long read_number(const char* text);
-uint32_t read_unsigned(const char* text);
-// Field list: spec e.g. "%31s %23s %d %15s %63s"; returns the number of fields read.
-const char* exe_file_name(const char* path);
-void make_nonce(net_socket sock, char* out17);
-void hmac_sha1_hex(const char* key, const char* message, char* out41);
 
 bool is_safe_map_name(const char* name);
 void map_target_path(const char* name, char* out260);

@@ -8,7 +8,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 bool loopback_up() {
@@ -45,6 +47,12 @@ PrivateNetwork::PrivateNetwork() {
     if (bound) break;
     usleep(10000);
   }
+}
+
+bool PrivateNetwork::add_ipv6(const char* address) {
+  if (!entered_) return false;
+  std::string cmd = std::string("ip -6 addr add ") + address + "/128 dev lo nodad 2>/dev/null";
+  return std::system(cmd.c_str()) == 0;
 }
 
 PrivateNetwork::~PrivateNetwork() {

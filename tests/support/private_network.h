@@ -13,6 +13,10 @@ class PrivateNetwork {
   PrivateNetwork& operator=(const PrivateNetwork&) = delete;
   bool ok() const { return entered_; }
 
+  // Gives the private loopback one more IPv6 address (for example a ULA such as fd77::1),
+  // usable at once; a way to join over real IPv6 where ::1 is not accepted as a target.
+  bool add_ipv6(const char* address);
+
  private:
   int home_fd_ = -1;
   bool entered_ = false;
