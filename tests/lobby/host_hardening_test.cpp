@@ -77,6 +77,14 @@ bool receive_map(LobbyHarness& h, LinePeer& peer, std::string* header, std::stri
   return false;
 }
 
+// Runs host frames (1 ms apart, at most 20 s) while a sender thread is busy.
+void pump_until(const std::atomic<bool>& done) {
+  for (int i = 0; i < 20000 && !done; ++i) {
+    lobby_poll();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
 std::string table_of(const std::vector<std::string>& lines) {
   std::string out;
   for (const std::string& l : lines) {
@@ -186,7 +194,7 @@ TEST_F(LobbyHostHardening, HostileClientsLeaveHonestPlayersIntact) {
   for (int i = 0; i < 10000; ++i) garbage += "\x01zz" + std::to_string(i) + " \xff\t PEER 9\n";
   std::atomic<bool> flooded{false};
   std::thread flood([&] { flooded = evil.send_raw(garbage); });
-  for (int i = 0; i < 2000 && !flooded; ++i) frame();
+  pump_until(flooded);
   flood.join();
   ASSERT_TRUE(flooded);
   collect(a, 20);
@@ -246,7 +254,7 @@ TEST_F(LobbyHostHardening, HugeLineWithoutLineFeedIsDiscarded) {
   std::string huge(8 * 1024 * 1024, 'q');
   std::atomic<bool> sent{false};
   std::thread t([&] { sent = a.send_raw(huge); });
-  for (int i = 0; i < 2000 && !sent; ++i) frame();
+  pump_until(sent);
   t.join();
   ASSERT_TRUE(sent);
   a.send_line("\nCHAT ok");

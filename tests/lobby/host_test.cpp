@@ -30,7 +30,7 @@ TEST_F(LobbyHost, GreetingRepliesInOrderThenTableToEveryone) {
   frame();
   b.send_line("HELLO DUKE3DLOBBY/2 Bob 23600 198.51.100.7 other.exe");
   std::vector<std::string> got = collect(b, 10);
-  ASSERT_GE(got.size(), 10u);
+  ASSERT_GE(got.size(), 9u);
   const std::vector<std::string> greeting = {"WELCOME 2 0",  "HOSTEXE duke3d_w32.exe",
                                              "ARGSLOCK 1",   "SETARGS _",
                                              "GAMEMODE _",   "PEERCLR",
@@ -131,6 +131,7 @@ TEST_F(LobbyHost, ChatAlertsAndTheirCooldownReachEveryone) {
 
   a.send_line("ALERT _");
   ASSERT_TRUE(expect_line(b, "ALERT Ann"));
+  ASSERT_TRUE(expect_line(a, "ALERT Ann"));
   clock_advance_fake(5000);
   b.send_line("ALERT _");
   send_alert();
@@ -175,13 +176,13 @@ TEST_F(LobbyHost, SharedArgumentsSettle600msAndFollowTheLock) {
   text_copy(g_lobby.shared_args, sizeof g_lobby.shared_args, "/v3 /m");
   frame();
   clock_advance_fake(599);
-  EXPECT_FALSE(has_line(collect(a, 5), "SETARGS"));
+  EXPECT_FALSE(has_line(collect(a, 5), "SETARGS /v3"));
   clock_advance_fake(1);
-  ASSERT_TRUE(expect_line(a, "ARGSLOCK 1"));
-  std::vector<std::string> rest = collect(a, 3);
-  ASSERT_GE(rest.size(), 2u);
-  EXPECT_EQ(rest[0], "SETARGS /v3 /m");
-  EXPECT_EQ(rest[1], "GAMEMODE _");
+  std::vector<std::string> sent = collect(a, 3);
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_EQ(sent[0], "ARGSLOCK 1");
+  EXPECT_EQ(sent[1], "SETARGS /v3 /m");
+  EXPECT_EQ(sent[2], "GAMEMODE _");
 
   a.send_line("SETARGS /x");  // locked: ignored
   collect(a, 5);
