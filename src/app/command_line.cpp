@@ -2,20 +2,13 @@
 #include <cstring>
 
 #include "app/app_state.h"
+#include "app/ascii_text.h"
 #include "app/settings.h"
 #include "lobby/player_table.h"
 #include "net/address_text.h"
 #include "platform/text_copy.h"
 
 namespace {
-
-bool word_equals(const char* arg, const char* word) {
-  for (;; ++arg, ++word) {
-    char a = *arg >= 'A' && *arg <= 'Z' ? static_cast<char>(*arg + ('a' - 'A')) : *arg;
-    if (a != *word) return false;
-    if (a == '\0') return true;
-  }
-}
 
 // Position of the "-name" option (looked for from position 2 up to the next-to-last
 // argument), or -1; applies the name when found.
@@ -71,9 +64,9 @@ void command_line_apply(int argc, char** argv) {
     if (!argv[i]) return;
   }
   int name_at = apply_name_option(argc, argv);
-  if (word_equals(argv[1], "host") && argc >= 3) {
+  if (ascii_equals_nocase(argv[1], "host") && argc >= 3) {
     apply_host(argc, argv, name_at);
-  } else if (word_equals(argv[1], "join") && argc >= 4) {
+  } else if (ascii_equals_nocase(argv[1], "join") && argc >= 4) {
     apply_join(argv);
   }
 }

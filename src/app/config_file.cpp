@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/ascii_text.h"
 #include "app/settings.h"
 #include "platform/file_replace.h"
 #include "platform/text_copy.h"
@@ -9,14 +10,6 @@
 namespace {
 
 const char CONFIG_FILE[] = "launcher.cfg";
-
-bool key_equals(const char* key, const char* expected) {
-  for (;; ++key, ++expected) {
-    char a = *key >= 'A' && *key <= 'Z' ? static_cast<char>(*key + ('a' - 'A')) : *key;
-    if (a != *expected) return false;
-    if (a == '\0') return true;
-  }
-}
 
 bool is_trailing_junk(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
 
@@ -32,14 +25,14 @@ void config_apply_line(char* line) {
   const char* key = line;
   while (*key == ' ' || *key == '\t') ++key;
   const char* value = equals + 1;
-  if (key_equals(key, "nick")) {
+  if (ascii_equals_nocase(key, "nick")) {
     text_copy(g_settings.player_name, sizeof(g_settings.player_name), value);
     sanitize_player_name();
-  } else if (key_equals(key, "exe")) {
+  } else if (ascii_equals_nocase(key, "exe")) {
     text_copy(g_settings.exe_path, sizeof(g_settings.exe_path), value);
-  } else if (key_equals(key, "mapsdir")) {
+  } else if (ascii_equals_nocase(key, "mapsdir")) {
     text_copy(g_settings.maps_dir, sizeof(g_settings.maps_dir), value);
-  } else if (key_equals(key, "irc_nick")) {
+  } else if (ascii_equals_nocase(key, "irc_nick")) {
     text_copy(g_settings.irc_nick, sizeof(g_settings.irc_nick), value);
   }
 }

@@ -40,7 +40,7 @@ void copy_to_log_file(const MessageLog* log, const char* text) {
   std::fflush(f);
 }
 
-void log_vadd(MessageLog* log, const char* fmt, va_list ap) {
+__attribute__((format(printf, 2, 0))) void log_vadd(MessageLog* log, const char* fmt, va_list ap) {
   char buf[320];
   std::vsnprintf(buf, static_cast<size_t>(log->width), fmt, ap);
   buf[log->width - 1] = '\0';

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/ascii_text.h"
 #include "net/address_text.h"
 #include "platform/text_copy.h"
 
@@ -12,9 +13,7 @@ namespace {
 const char DEFAULT_IRC_SERVER[] = "irc.dal.net";  // DALnet's round-robin name
 const char DEFAULT_IRC_PORT[] = "6667";
 
-bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_name_char(char c) { return is_ascii_letter(c) || is_ascii_digit(c) || c == '_' || c == '-'; }
+bool is_name_char(char c) { return ascii_is_letter(c) || ascii_is_digit(c) || c == '_' || c == '-'; }
 
 // TALVEX_IRC_SERVER may be a host, "host:port" or "[v6]:port"; set but empty means that
 // no IRC server is configured. TALVEX_IRC_PORT, when set and not empty, wins for the port.
@@ -77,7 +76,7 @@ void sanitize_irc_nick(char* nick32) {
   if (kept == 0) {
     text_copy(result, sizeof(result), "DukePlayer");
   } else {
-    if (!is_ascii_letter(kept_text[0])) text_copy(result, sizeof(result), "D");
+    if (!ascii_is_letter(kept_text[0])) text_copy(result, sizeof(result), "D");
     text_append(result, sizeof(result), kept_text);
   }
   text_copy(nick32, SIZE, result);

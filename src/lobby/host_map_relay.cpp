@@ -3,7 +3,7 @@
 #include "lobby/host_links.h"
 #include "lobby/player_table.h"
 #include "lobby/lobby_protocol.h"
-#include "lobby/proto_stand_in.h"
+#include "lobby/map_transfer.h"
 #include "platform/text_copy.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "lobby/lobby_read.h"
 #include "lobby/player_table.h"
 #include "lobby/lobby_protocol.h"
-#include "lobby/proto_stand_in.h"
+#include "lobby/map_transfer.h"
 #include "net/socket_ops.h"
 #include "platform/text_copy.h"
 

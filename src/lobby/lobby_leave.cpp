@@ -6,7 +6,7 @@
 #include "lobby/lobby_ops.h"
 #include "lobby/player_table.h"
 #include "lobby/lobby_protocol.h"
-#include "lobby/proto_stand_in.h"
+#include "lobby/map_transfer.h"
 #include "platform/sleep.h"
 
 namespace {

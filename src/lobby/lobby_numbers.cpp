@@ -1,7 +1,7 @@
 #include "lobby/lobby_numbers.h"
 
 namespace {
-constexpr int64_t kSaturated = 1000000000000000000LL;
+constexpr int64_t kSaturated = 100000000000000000LL;  // 10^17: one more digit still fits
 }
 
 bool scan_signed_decimal(const char** p, int64_t* value) {

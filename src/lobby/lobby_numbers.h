@@ -7,7 +7,7 @@
 inline bool is_white_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // Reads an optional sign and at least one digit at *p, advancing *p past them. Magnitudes
-// beyond 10^18 saturate. False (and *p unchanged) without a digit.
+// beyond 10^17 saturate. False (and *p unchanged) without a digit.
 bool scan_signed_decimal(const char** p, int64_t* value);
 
 int32_t clamp_to_int32(int64_t value);

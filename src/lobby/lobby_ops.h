@@ -17,6 +17,7 @@ void host_handle_line(int32_t slot_index, char* line);
 void broadcast_table();
 void broadcast_map();
 void send_args_to_slot(int slot_index);
+// Sends the argument lock, the shared arguments and the game mode to every player.
 void broadcast_args();
 void start_launch();
 void kick_player(int slot_index);

@@ -6,6 +6,7 @@
 
 #include "lobby/lobby_harness.h"
 #include "lobby/lobby_ops.h"
+#include "lobby/map_transfer.h"
 #include "lobby/player_table.h"
 #include "support/launcher_process.h"
 #include "support/line_peer.h"
@@ -192,7 +193,6 @@ TEST(E2eLobby, ClientMapReachesHostThenTheOthers) {
 // The host in this process sends a 4 MiB map to seven real clients.
 using E2eLobbyMap = LobbyHarness;
 TEST_F(E2eLobbyMap, HostMapReachesSevenClientsByteForByte) {
-  extern void map_send_to_all(const char* path);
   int port = start_host();
   ASSERT_NE(port, 0);
   std::vector<std::unique_ptr<LauncherProcess>> clients;

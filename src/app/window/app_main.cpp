@@ -1,0 +1,12 @@
+#include "app/app_state.h"
+#include "app/window/app_window.h"
+#include "platform/quit_signal.h"
+
+int app_main(int argc, char** argv) {
+  if (cli_info_handle(argc, argv)) return 0;
+  quit_signal_install();
+  if (startup_run(argc, argv) != 0) return 1;
+  frame_loop_run();
+  shutdown_run();
+  return 0;
+}

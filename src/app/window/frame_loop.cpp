@@ -1,0 +1,81 @@
+#include <SDL.h>
+
+#include "app/app_state.h"
+#include "app/console.h"
+#include "app/window/app_window.h"
+#include "irc/irc_ops.h"
+#include "launch/launch_ops.h"
+#include "lobby/lobby_ops.h"
+#include "lobby/player_table.h"
+#include "platform/sleep.h"
+#include "ui/config_screens.h"
+#include "ui/effects.h"
+#include "ui/irc_lobby_screen.h"
+#include "ui/kit.h"
+#include "ui/lobby_screen.h"
+#include "ui/menu_screen.h"
+#include "ui/status_bar.h"
+
+namespace {
+const uint32_t kNormalFrameMs = 16;
+const uint32_t kSlowFrameMs = 120;  // the game runs and has the focus
+const uint32_t kMinimisedFrameMs = 150;
+
+void draw_current_screen() {
+  switch (g_app.screen) {
+    case MENU: draw_menu_screen(); break;
+    case HOST_CFG: draw_host_settings_screen(); break;
+    case JOIN_CFG: draw_join_settings_screen(); break;
+    case LOBBY: draw_lobby_screen(); break;
+    case IRC_CFG: draw_irc_settings_screen(); break;
+    case IRC_LOBBY: irc_lobby_draw(); break;
+  }
+}
+
+void draw_scan_lines() {
+  SDL_SetRenderDrawBlendMode(g_app.renderer, SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(g_app.renderer, 0, 0, 0, 40);
+  for (int y = 0; y <= 618; y += 3) SDL_RenderDrawLine(g_app.renderer, 0, y, 899, y);
+  SDL_SetRenderDrawBlendMode(g_app.renderer, SDL_BLENDMODE_NONE);
+}
+
+void run_periodic_jobs() {
+  lobby_poll();
+  irc_poll();
+  args_sync_tick();
+  if (g_lobby.hosting) ping_round();
+  if (g_app.console_attached) console_poll();
+  console_auto_ready();
+  watch_game_exit();
+}
+
+void frame_once() {
+  g_app.clicked = 0;
+  g_app.right_clicked = 0;
+  events_drain();
+  run_periodic_jobs();
+  Uint32 flags = SDL_GetWindowFlags(g_app.window);
+  if (flags & SDL_WINDOW_MINIMIZED) {
+    platform_sleep_ms(kMinimisedFrameMs);
+    return;
+  }
+  bool slow = g_lobby.game_running && !(flags & SDL_WINDOW_INPUT_FOCUS);
+  ui_clear_background();
+  draw_current_screen();
+  draw_scan_lines();
+  if (!slow) matrix_draw();
+  status_bar_draw();
+  SDL_RenderPresent(g_app.renderer);
+  platform_sleep_ms(slow ? kSlowFrameMs : kNormalFrameMs);
+}
+}  // namespace
+
+void frame_draw_screen() {
+  ui_clear_background();
+  draw_current_screen();
+  status_bar_draw();
+}
+
+void frame_loop_run() {
+  while (g_app.running) frame_once();
+}

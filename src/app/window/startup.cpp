@@ -1,0 +1,127 @@
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+
+#include "app/app_state.h"
+#include "app/console.h"
+#include "app/settings.h"
+#include "app/window/app_window.h"
+#include "app/window/sound.h"
+#include "app/window_hooks.h"
+#include "lobby/lobby_ops.h"
+#include "lobby/player_table.h"
+#include "ui/kit.h"
+
+namespace {
+// There may be no display to show the box on, so the text also goes to stderr.
+int startup_fail(const char* title, const char* text) {
+  std::fprintf(stderr, "%s: %s\n", title, text);
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, nullptr);
+  return 1;
+}
+
+bool software_renderer_requested() {
+  const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  return driver && SDL_strcasecmp(driver, "software") == 0;
+}
+
+// An "accelerated" GL renderer on a machine without a GPU runs on a CPU rasteriser
+// (llvmpipe and kin): several times the CPU and memory of the plain software renderer.
+bool runs_on_software_gl(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || SDL_strncmp(info.name, "opengl", 6) != 0) {
+    return false;
+  }
+  using GetString = const unsigned char* (*)(unsigned int);
+  auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned int kGlRenderer = 0x1F01;
+  const char* name = get_string ? reinterpret_cast<const char*>(get_string(kGlRenderer)) : nullptr;
+  if (!name) return false;
+  for (const char* word : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"}) {
+    if (SDL_strstr(name, word)) return true;
+  }
+  return false;
+}
+
+// Software frames would otherwise also be pushed through a software GL; the plain
+// framebuffer path costs a tenth of the CPU and far less memory.
+SDL_Renderer* create_software_renderer(SDL_Window* window) {
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
+SDL_Renderer* create_renderer(SDL_Window* window) {
+  if (software_renderer_requested()) return create_software_renderer(window);
+  SDL_Renderer* renderer =
+      SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (renderer && runs_on_software_gl(renderer)) {
+    SDL_DestroyRenderer(renderer);
+    renderer = nullptr;
+  }
+  return renderer ? renderer : create_software_renderer(window);
+}
+
+bool open_fonts() {
+  g_app.font_large = font_open(22);
+  g_app.font_ui = font_open(16);
+  g_app.font_small = font_open(13);
+  return g_app.font_large && g_app.font_ui && g_app.font_small;
+}
+
+void pump_events() { SDL_PumpEvents(); }
+
+void present_busy_frame() {
+  g_app.clicked = 0;
+  g_app.right_clicked = 0;
+  frame_draw_screen();
+  SDL_RenderPresent(g_app.renderer);
+  SDL_PumpEvents();
+}
+
+void start_console_request() {
+  if (!g_app.cli_host_request && !g_app.cli_join_request) return;
+  console_start();
+  if (g_app.cli_host_request) {
+    g_lobby.hosting = 1;
+    host_start();
+    g_app.cli_host_request = 0;
+  } else {
+    g_lobby.hosting = 0;
+    client_connect();
+    g_app.cli_join_request = 0;
+  }
+}
+}  // namespace
+
+int startup_run(int argc, char** argv) {
+  table_init();
+  // Quit signals are the launcher's own (they end through the normal shutdown).
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) != 0) {
+    return startup_fail("SDL_Init failed", SDL_GetError());
+  }
+  if (TTF_Init() != 0) return startup_fail("TTF_Init failed", SDL_GetError());
+  g_app.window = SDL_CreateWindow("Talvex Launcher v2.0", SDL_WINDOWPOS_CENTERED,
+                                  SDL_WINDOWPOS_CENTERED, 900, 620, SDL_WINDOW_SHOWN);
+  if (!g_app.window) return startup_fail("CreateWindow failed", SDL_GetError());
+  g_app.renderer = create_renderer(g_app.window);
+  if (!g_app.renderer) return startup_fail("CreateRenderer failed", SDL_GetError());
+  SDL_SetRenderDrawBlendMode(g_app.renderer, SDL_BLENDMODE_NONE);
+  if (!g_app.theme) g_app.theme = &theme_yellow_black;
+  if (!open_fonts()) {
+    return startup_fail("Font error",
+                        "Could not load a font. Place a 'font.ttf' next to the exe, or ensure "
+                        "Consolas/Courier is installed.");
+  }
+  window_hooks_install(WindowHooks{pump_events, present_busy_frame});
+  config_load();
+  sound_startup();
+  sound_open_chat_cues();
+  SDL_StartTextInput();
+  command_line_apply(argc, argv);
+  start_console_request();
+  return 0;
+}

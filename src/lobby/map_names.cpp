@@ -1,0 +1,62 @@
+// Naming and placement of map files: which remote names are acceptable and where a
+// received map is stored.
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+
+#include "app/settings.h"
+#include "lobby/map_transfer.h"
+#include "platform/file_store.h"
+#include "platform/text_copy.h"
+
+namespace {
+
+// Formats "dir/name" into out; false when it had to be cut.
+bool join_path(char* out, const char* dir, const char* name) {
+  int n = std::snprintf(out, MAP_PATH_SIZE, "%s/%s", dir, name);
+  return n >= 0 && static_cast<size_t>(n) < MAP_PATH_SIZE;
+}
+
+// The maps_dir setting without trailing separators and blanks; empty when unset.
+void configured_maps_dir(char* out260) {
+  text_copy(out260, MAP_PATH_SIZE, g_settings.maps_dir);
+  size_t n = std::strlen(out260);
+  while (n > 0 && std::strchr("\\/ \t", out260[n - 1])) out260[--n] = '\0';
+}
+
+// The folder of exe_path (before its last backslash, else its last slash); false when
+// there is none.
+bool exe_dir(char* out260) {
+  text_copy(out260, MAP_PATH_SIZE, g_settings.exe_path);
+  char* sep = std::strrchr(out260, '\\');
+  if (!sep) sep = std::strrchr(out260, '/');
+  if (!sep || sep == out260) return false;
+  *sep = '\0';
+  return true;
+}
+
+}  // namespace
+
+bool is_safe_map_name(const char* name) {
+  if (std::strlen(name) > 259) return false;
+  if (std::strstr(name, "..")) return false;
+  return std::strpbrk(name, "\\/\"<>|:*?") == nullptr;
+}
+
+bool map_target_path(const char* name, char* out260) {
+  char dir[MAP_PATH_SIZE];
+  configured_maps_dir(dir);
+  if (dir[0] != '\0') {
+    if (!fs_is_directory(dir)) fs_make_directory(dir);
+    if (fs_is_directory(dir)) return join_path(out260, dir, name);
+  }
+  if (!exe_dir(dir)) {
+    text_copy(out260, MAP_PATH_SIZE, name);
+    return std::strlen(name) < MAP_PATH_SIZE;
+  }
+  char sub[MAP_PATH_SIZE];
+  for (const char* folder : {"maps", "mapas"}) {
+    if (join_path(sub, dir, folder) && fs_is_directory(sub)) return join_path(out260, sub, name);
+  }
+  return join_path(out260, dir, name);
+}

@@ -1,0 +1,45 @@
+#pragma once
+// The immediate-mode drawing kit: every call draws at once on AppState's renderer and,
+// for widgets, tests the pointer and this frame's click in the same call.
+#include "app/app_state.h"
+#include "ui/theme.h"
+
+// Fixed colours that no theme changes.
+constexpr Rgb kDisabledFill = {12, 16, 12};
+constexpr Rgb kDisabledOutline = {40, 60, 40};
+constexpr Rgb kDisabledText = {70, 90, 70};
+constexpr Rgb kFieldFill = {0, 8, 0};
+constexpr Rgb kTopGlow = {0, 50, 0};
+constexpr Rgb kStatusBarFill = {0, 16, 0};
+
+// Opens the first font found at the given point size: "font.ttf" in the working
+// directory, the fontconfig match for "monospace", DejaVu Sans Mono, Liberation Mono.
+TTF_Font* font_open(int point_size);
+
+void ui_fill_rect(int x, int y, int w, int h, int r, int g, int b);
+void ui_draw_rect(int x, int y, int w, int h, int r, int g, int b);
+void ui_fill_rect(int x, int y, int w, int h, Rgb colour);
+void ui_draw_rect(int x, int y, int w, int h, Rgb colour);
+void ui_line(int x1, int y1, int x2, int y2, Rgb colour);
+
+// Draws text with its top-left corner at (x, y); returns the width drawn (0 when the
+// font or text is missing or empty). At most the first 511 bytes are drawn.
+int ui_text(TTF_Font* font, int x, int y, Rgb colour, const char* text);
+int ui_text_width(TTF_Font* font, const char* text);
+int ui_font_height(TTF_Font* font);
+
+void ui_clear_background();
+void ui_panel(int x, int y, int w, int h);
+void ui_banner();
+
+// The pointer is inside (x, y, w, h).
+bool ui_hovered(int x, int y, int w, int h);
+
+int ui_button(int x, int y, int w, int h, const char* label, int enabled);
+int ui_small_button(int x, int y, int w, int h, const char* label, int enabled);
+int ui_checkbox(int y, int* value, const char* label);
+void ui_text_field(int x, int y, int w, int h, const char* caption, char* buffer, int capacity,
+                   int masked);
+
+// The window's native handle for dialog ownership, or null when there is none.
+void* native_window_handle();
