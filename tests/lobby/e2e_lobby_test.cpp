@@ -13,9 +13,18 @@
 #include "support/private_network.h"
 
 // Real launcher processes in console mode. A console host always listens on the lobby
-// port 23514, so every test with a real host runs in a private network namespace.
+// port 23514, so every test runs in a private network namespace; there the loopback also
+// gets the IPv6 address fd77::1, because a join refuses ::1 as its target.
 namespace {
 constexpr int LOBBY_PORT = 23514;
+constexpr char V6_TARGET[] = "[fd77::1]:23514";
+
+struct E2eNetwork : PrivateNetwork {
+  E2eNetwork() {
+    if (!ok()) ADD_FAILURE() << "needs a private network namespace (run as root)";
+    add_ipv6("fd77::1");
+  }
+};
 
 void map_bytes_file(const std::string& path, size_t n) {
   std::ofstream out(path, std::ios::binary);
@@ -82,14 +91,14 @@ void expect_tables(std::vector<std::unique_ptr<LauncherProcess>>& clients,
 }  // namespace
 
 TEST(E2eLobby, HostWithSevenClientsSharesTableChatAndAlerts) {
-  PrivateNetwork net;
+  E2eNetwork net;
   auto host = start_launcher({"host", "duke3d_w32.exe", "-name", "Hal"});
   ASSERT_TRUE(host->wait_log("*** HOSTING ON :23514", 5000)) << host->log();
   std::vector<std::unique_ptr<LauncherProcess>> clients;
   std::vector<std::string> names = {"Hal"};
   for (int i = 1; i <= 6; ++i) {
     std::string name = "P" + std::to_string(i);
-    clients.push_back(start_client(i % 2 ? "127.0.0.1:23514" : "[::1]:23514", name));
+    clients.push_back(start_client(i % 2 ? "127.0.0.1:23514" : V6_TARGET, name));
     ASSERT_TRUE(clients.back()->wait_log("-- CONNECTED AS PLAYER " + std::to_string(i), 8000))
         << clients.back()->log();
     names.push_back(name);
@@ -118,12 +127,12 @@ TEST(E2eLobby, HostWithSevenClientsSharesTableChatAndAlerts) {
 }
 
 TEST(E2eLobby, HostileInputLeavesHonestPlayersInTheLobby) {
-  PrivateNetwork net;
+  E2eNetwork net;
   auto host = start_launcher({"host", "duke3d_w32.exe", "-name", "Hal"});
   ASSERT_TRUE(host->wait_log("*** HOSTING ON :23514", 5000));
   std::vector<std::unique_ptr<LauncherProcess>> clients;
   clients.push_back(start_client("127.0.0.1:23514", "Ann"));
-  clients.push_back(start_client("[::1]:23514", "Bob"));
+  clients.push_back(start_client(V6_TARGET, "Bob"));
   for (auto& c : clients) ASSERT_TRUE(c->wait_log("-- CONNECTED AS PLAYER", 8000));
 
   LinePeer silent;  // never sends a byte
@@ -167,12 +176,12 @@ TEST(E2eLobby, HostileInputLeavesHonestPlayersInTheLobby) {
 }
 
 TEST(E2eLobby, ClientMapReachesHostThenTheOthers) {
-  PrivateNetwork net;
+  E2eNetwork net;
   auto host = start_launcher({"host", "duke3d_w32.exe", "-name", "Hal"});
   ASSERT_TRUE(host->wait_log("*** HOSTING ON :23514", 5000));
   std::vector<std::unique_ptr<LauncherProcess>> clients;
   clients.push_back(start_client("127.0.0.1:23514", "Ann"));
-  clients.push_back(start_client("[::1]:23514", "Bob"));
+  clients.push_back(start_client(V6_TARGET, "Bob"));
   for (auto& c : clients) ASSERT_TRUE(c->wait_log("-- CONNECTED AS PLAYER", 8000));
   LinePeer sender = scripted_client("Sam");
   std::string tmp = make_temp_dir("map");
@@ -193,11 +202,12 @@ TEST(E2eLobby, ClientMapReachesHostThenTheOthers) {
 // The host in this process sends a 4 MiB map to seven real clients.
 using E2eLobbyMap = LobbyHarness;
 TEST_F(E2eLobbyMap, HostMapReachesSevenClientsByteForByte) {
+  E2eNetwork net;
   int port = start_host();
   ASSERT_NE(port, 0);
   std::vector<std::unique_ptr<LauncherProcess>> clients;
   for (int i = 1; i <= 7; ++i) {
-    std::string target = (i % 2 ? "127.0.0.1:" : "[::1]:") + std::to_string(port);
+    std::string target = (i % 2 ? "127.0.0.1:" : "[fd77::1]:") + std::to_string(port);
     clients.push_back(start_client(target, "C" + std::to_string(i)));
   }
   for (int i = 0; i < 1000 && log_count("JOINED") < 7; ++i) {
