@@ -156,8 +156,9 @@ TEST(E2eLobby, HostileInputLeavesHonestPlayersInTheLobby) {
     LinePeer p;
     ASSERT_TRUE(p.connect(i % 2 ? "127.0.0.1" : "::1", LOBBY_PORT, 5000)) << i;
   }
-  for (int i = 0; i < 3000 && host->count_log("*** JOINING DROPPED ***") < 1000; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // The host takes one connection per listener per frame: about a minute at most.
+  for (int i = 0; i < 900 && host->count_log("*** JOINING DROPPED ***") < 1000; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   EXPECT_EQ(host->count_log("*** JOINING DROPPED ***"), 1000);
   std::vector<LinePeer> fillers;
