@@ -1,5 +1,5 @@
 // The client's handling of host lines, map transfer included, from a joined client.
-#include "fuzz/lobby_fuzz_setup.h"
+#include "lobby_fuzz_setup.h"
 #include "lobby/host_links.h"
 #include "lobby/lobby_ops.h"
 

@@ -1,6 +1,6 @@
 // The host's handling of client lines, map transfer included, from a lobby with the host,
 // two greeted clients and one that still has to answer the password challenge.
-#include "fuzz/lobby_fuzz_setup.h"
+#include "lobby_fuzz_setup.h"
 #include "lobby/host_links.h"
 #include "lobby/lobby_ops.h"
 
