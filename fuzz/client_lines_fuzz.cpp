@@ -5,13 +5,7 @@
 
 namespace {
 void set_up_client() {
-  // A lobby_shutdown would wait for its goodbyes; closing the links is enough here.
-  for (int k = 0; k < MAX_PLAYERS; ++k) host_release_slot(k);
-  table_init();
-  if (g_lobby.host_link >= 0) net_close(g_lobby.host_link);
-  g_lobby = LobbyState{};
-  fuzz_lobby::close_far_ends();
-  fuzz_lobby::settings_for_fuzzing();
+  fuzz_lobby::reset_lobby();
   g_lobby.host_link = fuzz_lobby::make_link(0);
   g_lobby.greet_at = clock_ms();
 }

@@ -17,13 +17,7 @@ void add_client(int k, int authed, const char* name) {
 }
 
 void set_up_host() {
-  // A lobby_shutdown would wait for its goodbyes; closing the links is enough here.
-  for (int k = 0; k < MAX_PLAYERS; ++k) host_release_slot(k);
-  table_init();
-  if (g_lobby.host_link >= 0) net_close(g_lobby.host_link);
-  g_lobby = LobbyState{};
-  fuzz_lobby::close_far_ends();
-  fuzz_lobby::settings_for_fuzzing();
+  fuzz_lobby::reset_lobby();
   g_lobby.hosting = 1;
   g_lobby.args_locked = static_cast<int>(clock_ms() & 1);
   int own = slot_alloc();

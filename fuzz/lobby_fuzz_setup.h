@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "app/settings.h"
+#include "lobby/host_links.h"
 #include "lobby/player_table.h"
 #include "platform/clock.h"
 #include "platform/text_copy.h"
@@ -38,6 +39,18 @@ inline int make_link(int slot) {
   setsockopt(sv[1], SOL_SOCKET, SO_RCVBUF, &big, sizeof big);
   g_far[slot] = sv[1];
   return sv[0];
+}
+
+inline void close_far_ends();
+
+// Back to an empty lobby without lobby_shutdown's goodbye waits.
+inline void reset_lobby() {
+  for (int k = 0; k < MAX_PLAYERS; ++k) host_release_slot(k);
+  table_init();
+  if (g_lobby.host_link >= 0) net_close(g_lobby.host_link);
+  g_lobby = LobbyState{};
+  close_far_ends();
+  settings_for_fuzzing();
 }
 
 inline void drain_far_ends() {

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "lobby/lobby_harness.h"
+#include "lobby/lobby_map_lines.h"
 #include "lobby/lobby_ops.h"
 #include "lobby/map_transfer.h"
 #include "lobby/player_table.h"
@@ -28,7 +29,7 @@ struct E2eNetwork : PrivateNetwork {
 
 void map_bytes_file(const std::string& path, size_t n) {
   std::ofstream out(path, std::ios::binary);
-  for (size_t i = 0; i < n; ++i) out.put(static_cast<char>((i * 7919 + i / 511) & 0xFF));
+  out << map_pattern(n);
 }
 
 std::unique_ptr<LauncherProcess> start_launcher(const std::vector<std::string>& args) {
@@ -58,24 +59,17 @@ LinePeer scripted_client(const std::string& name) {
 }
 
 void send_map_lines(LinePeer& peer, const std::string& name, const std::string& bytes) {
-  static const char* abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out = "MAPSTART " + name + " " + std::to_string(bytes.size()) + "\n";
-  for (size_t off = 0; off < bytes.size(); off += 384) {
-    std::string chunk = bytes.substr(off, 384);
-    out += "MAPCHUNK ";
-    for (size_t i = 0; i < chunk.size(); i += 3) {
-      unsigned v = static_cast<unsigned char>(chunk[i]) << 16;
-      if (i + 1 < chunk.size()) v |= static_cast<unsigned char>(chunk[i + 1]) << 8;
-      if (i + 2 < chunk.size()) v |= static_cast<unsigned char>(chunk[i + 2]);
-      out += abc[(v >> 18) & 63];
-      out += abc[(v >> 12) & 63];
-      out += i + 1 < chunk.size() ? abc[(v >> 6) & 63] : '=';
-      out += i + 2 < chunk.size() ? abc[v & 63] : '=';
-    }
-    out += "\n";
-  }
-  out += "MAPEND\n";
-  ASSERT_TRUE(peer.send_raw(out));
+  ASSERT_TRUE(peer.send_raw(map_lines(name, bytes, bytes.size())));
+}
+
+// A console host with Ann (IPv4) and Bob (IPv6) joined.
+void start_room(std::unique_ptr<LauncherProcess>* host,
+                std::vector<std::unique_ptr<LauncherProcess>>* clients) {
+  *host = start_launcher({"host", "duke3d_w32.exe", "-name", "Hal"});
+  ASSERT_TRUE((*host)->wait_log("*** HOSTING ON :23514", 5000)) << (*host)->log();
+  clients->push_back(start_client("127.0.0.1:23514", "Ann"));
+  clients->push_back(start_client(V6_TARGET, "Bob"));
+  for (auto& c : *clients) ASSERT_TRUE(c->wait_log("-- CONNECTED AS PLAYER", 8000)) << c->log();
 }
 
 // Every real client answers "who" with all the given names.
@@ -128,12 +122,9 @@ TEST(E2eLobby, HostWithSevenClientsSharesTableChatAndAlerts) {
 
 TEST(E2eLobby, HostileInputLeavesHonestPlayersInTheLobby) {
   E2eNetwork net;
-  auto host = start_launcher({"host", "duke3d_w32.exe", "-name", "Hal"});
-  ASSERT_TRUE(host->wait_log("*** HOSTING ON :23514", 5000));
+  std::unique_ptr<LauncherProcess> host;
   std::vector<std::unique_ptr<LauncherProcess>> clients;
-  clients.push_back(start_client("127.0.0.1:23514", "Ann"));
-  clients.push_back(start_client(V6_TARGET, "Bob"));
-  for (auto& c : clients) ASSERT_TRUE(c->wait_log("-- CONNECTED AS PLAYER", 8000));
+  ASSERT_NO_FATAL_FAILURE(start_room(&host, &clients));
 
   LinePeer silent;  // never sends a byte
   ASSERT_TRUE(silent.connect("127.0.0.1", LOBBY_PORT));
@@ -178,12 +169,9 @@ TEST(E2eLobby, HostileInputLeavesHonestPlayersInTheLobby) {
 
 TEST(E2eLobby, ClientMapReachesHostThenTheOthers) {
   E2eNetwork net;
-  auto host = start_launcher({"host", "duke3d_w32.exe", "-name", "Hal"});
-  ASSERT_TRUE(host->wait_log("*** HOSTING ON :23514", 5000));
+  std::unique_ptr<LauncherProcess> host;
   std::vector<std::unique_ptr<LauncherProcess>> clients;
-  clients.push_back(start_client("127.0.0.1:23514", "Ann"));
-  clients.push_back(start_client(V6_TARGET, "Bob"));
-  for (auto& c : clients) ASSERT_TRUE(c->wait_log("-- CONNECTED AS PLAYER", 8000));
+  ASSERT_NO_FATAL_FAILURE(start_room(&host, &clients));
   LinePeer sender = scripted_client("Sam");
   std::string tmp = make_temp_dir("map");
   map_bytes_file(tmp + "/big.map", 4 * 1024 * 1024);

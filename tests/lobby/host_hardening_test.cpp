@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "lobby/lobby_harness.h"
+#include "lobby/lobby_map_lines.h"
 #include "lobby/lobby_ops.h"
 #include "lobby/player_table.h"
 #include "support/launcher_process.h"
@@ -14,52 +15,9 @@
 namespace {
 using LobbyHostHardening = LobbyHarness;
 
-std::string base64(const std::string& in) {
-  static const char* abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  for (size_t i = 0; i < in.size(); i += 3) {
-    unsigned v = static_cast<unsigned char>(in[i]) << 16;
-    if (i + 1 < in.size()) v |= static_cast<unsigned char>(in[i + 1]) << 8;
-    if (i + 2 < in.size()) v |= static_cast<unsigned char>(in[i + 2]);
-    out += abc[(v >> 18) & 63];
-    out += abc[(v >> 12) & 63];
-    out += i + 1 < in.size() ? abc[(v >> 6) & 63] : '=';
-    out += i + 2 < in.size() ? abc[v & 63] : '=';
-  }
-  return out;
-}
-
-std::string unbase64(const std::string& in) {
-  std::string out;
-  unsigned v = 0;
-  int bits = 0;
-  for (char c : in) {
-    const char* abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    const char* p = c ? std::strchr(abc, c) : nullptr;
-    if (!p) continue;
-    v = (v << 6) | static_cast<unsigned>(p - abc);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out += static_cast<char>((v >> bits) & 0xFF);
-    }
-  }
-  return out;
-}
-
-std::string pattern_bytes(size_t n) {
-  std::string s(n, '\0');
-  for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 131 + 7) & 0xFF);
-  return s;
-}
-
 void send_map(LinePeer& peer, const std::string& name, const std::string& bytes,
               size_t announced) {
-  peer.send_line("MAPSTART " + name + " " + std::to_string(announced));
-  for (size_t off = 0; off < bytes.size(); off += 384) {
-    peer.send_line("MAPCHUNK " + base64(bytes.substr(off, 384)));
-  }
-  peer.send_line("MAPEND");
+  peer.send_raw(map_lines(name, bytes, announced));
 }
 
 // Reads a relayed map off a peer: MAPSTART name size, chunks, MAPEND.
@@ -72,7 +30,7 @@ bool receive_map(LobbyHarness& h, LinePeer& peer, std::string* header, std::stri
       if (!peer.read_line(&line, 5)) continue;
     }
     if (line == "MAPEND") return true;
-    if (line.rfind("MAPCHUNK ", 0) == 0) *bytes += unbase64(line.substr(9));
+    if (line.rfind("MAPCHUNK ", 0) == 0) *bytes += map_chunk_bytes(line.substr(9));
   }
   return false;
 }
@@ -152,7 +110,7 @@ TEST_F(LobbyHostHardening, ClientMapIsRelayedOnlyWhenComplete) {
   LinePeer a = join(port, "Ann");
   LinePeer b = join(port, "Bob");
   LinePeer c = join(port, "Cid");
-  std::string map = pattern_bytes(1000);
+  std::string map = map_pattern(1000);
 
   send_map(a, "short.map", map.substr(0, 500), 1000);
   std::vector<std::string> seen = collect(b, 20);
@@ -162,10 +120,10 @@ TEST_F(LobbyHostHardening, ClientMapIsRelayedOnlyWhenComplete) {
   // Chunks from another client cannot feed Ann's reception.
   a.send_line("MAPSTART dm1.map 1000");
   frame();
-  c.send_line("MAPCHUNK " + base64(std::string(384, 'Z')));
+  c.send_line(map_chunk_line(std::string(384, 'Z')));
   frame();
   for (size_t off = 0; off < map.size(); off += 384) {
-    a.send_line("MAPCHUNK " + base64(map.substr(off, 384)));
+    a.send_line(map_chunk_line(map.substr(off, 384)));
   }
   a.send_line("MAPEND");
   std::string header, bytes;
