@@ -5,6 +5,7 @@
 #include "app/message_log.h"
 #include "app/settings.h"
 #include "app/status_line.h"
+#include "irc/irc_ops.h"
 #include "lobby/host_links.h"
 #include "lobby/lobby_ops.h"
 #include "lobby/player_table.h"
@@ -127,7 +128,10 @@ void host_start() {
   log_summary();
   status_set("HOSTING. WAITING FOR PLAYERS.");
   g_app.screen = LOBBY;
-  // The IRC room announcement (rooms of the IRC client) is added with that client.
+  if (g_app.return_to_irc && irc_in_channel()) {
+    room_announce();
+    chat_log_add("-- announced room on IRC %s --", "#TalvexLauncher");
+  }
   text_copy(g_lobby.args_sent, sizeof g_lobby.args_sent, g_lobby.shared_args);
   text_copy(g_lobby.args_snapshot, sizeof g_lobby.args_snapshot, g_lobby.shared_args);
   g_lobby.args_changed_at = 0;

@@ -2,6 +2,7 @@
 // executable, chat, alert, the start of the match and the host's kick.
 #include "app/message_log.h"
 #include "app/settings.h"
+#include "irc/irc_ops.h"
 #include "launch/launch_ops.h"
 #include "lobby/host_links.h"
 #include "lobby/lobby_ops.h"
@@ -101,6 +102,7 @@ void switch_executable() {
   text_copy(g_lobby.room_exe, sizeof g_lobby.room_exe, e);
   host_send_all("HOSTEXE %s", e);
   broadcast_table();
+  if (irc_in_channel()) room_announce();
   chat_log_add("-- host switched port to %s --", e);
 }
 

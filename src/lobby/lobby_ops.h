@@ -10,6 +10,7 @@ void ping_round();
 void lobby_shutdown();
 void toggle_ready();
 void force_start();
+<<<<<<< HEAD
 
 // Hosting.
 void host_accept(int listener);
@@ -17,6 +18,11 @@ void host_handle_line(int32_t slot_index, char* line);
 void broadcast_table();
 void broadcast_map();
 void send_args_to_slot(int slot_index);
+=======
+// The game lobby's chat input: one chat line, and the "/alert" command.
+void send_chat(const char* text);
+void send_alert();
+>>>>>>> main
 // Sends the argument lock, the shared arguments and the game mode to every player.
 void broadcast_args();
 void start_launch();

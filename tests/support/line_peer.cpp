@@ -46,6 +46,17 @@ LinePeer::LinePeer(LinePeer&& other) noexcept
   other.fd_ = -1;
 }
 
+LinePeer& LinePeer::operator=(LinePeer&& other) noexcept {
+  if (this != &other) {
+    close();
+    fd_ = other.fd_;
+    pending_ = std::move(other.pending_);
+    eof_ = other.eof_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
 void LinePeer::close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;

@@ -11,6 +11,7 @@ class LinePeer {
   LinePeer(const LinePeer&) = delete;
   LinePeer& operator=(const LinePeer&) = delete;
   LinePeer(LinePeer&& other) noexcept;
+  LinePeer& operator=(LinePeer&& other) noexcept;
 
   // host is a numeric IPv4 or IPv6 address (no brackets).
   bool connect(const std::string& host, int port, int timeout_ms = 3000);

@@ -1,0 +1,106 @@
+// A flood of 100,000 server lines (a long LIST reply and a busy channel) against the
+// in-process IRC session, polled the way the frame loop polls it: one irc_poll per frame,
+// 16 ms apart. Reports the longest frame, the time to work through the flood and the
+// peak memory of the process.
+//
+//   cmake -S . -B build-bench -DTALVEX_BENCH=ON && cmake --build build-bench -j2 --target irc_flood_bench
+//   build-bench/irc_flood_bench [lines] [frame_sleep_ms]
+#include <sys/resource.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "app/settings.h"
+#include "irc/irc_session.h"
+#include "platform/text_copy.h"
+#include "support/line_peer.cpp"  // bench executables are built from one file each
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+std::string flood_line(int i) {
+  switch (i % 6) {
+    case 0:
+    case 1:
+      return ":irc.test 322 Duke #channel" + std::to_string(i) + " " + std::to_string(i % 97) +
+             " :[+nt] a channel topic that is about as long as the ones people really write";
+    case 2:
+      return ":user" + std::to_string(i % 300) + "!u@h PRIVMSG #TalvexLauncher :message number " +
+             std::to_string(i) + " in a busy channel with some ordinary chat text";
+    case 3:
+      return ":user" + std::to_string(i % 300) + "!u@h JOIN :#TalvexLauncher";
+    case 4:
+      return ":user" + std::to_string((i + 150) % 300) + "!u@h PART #TalvexLauncher :";
+    default:
+      return ":host" + std::to_string(i % 80) + "!u@h PRIVMSG #duke3d-rooms :!ROOM 203.0.113." +
+             std::to_string(i % 250 + 1) + " - 23514 0 duke3d_w32.exe Team_Dukematch";
+  }
+}
+
+void serve(LineServer* server, int lines, std::atomic<bool>* done, Clock::time_point* flood_start) {
+  LinePeer peer = server->accept(5000);
+  if (!peer.wait_line("USER ")) return;
+  peer.send_line(":irc.test 001 Duke :Welcome", "\r\n");
+  for (const char* channel : IRC_LOBBY_CHANNELS) {
+    peer.send_line(std::string(":Duke!u@h JOIN :") + channel, "\r\n");
+  }
+  *flood_start = Clock::now();
+  std::string batch;
+  for (int i = 0; i < lines; ++i) {
+    batch += flood_line(i) + "\r\n";
+    if (batch.size() > 60000) {
+      peer.send_raw(batch);
+      batch.clear();
+    }
+  }
+  batch += "PING :flood-done\r\n";
+  peer.send_raw(batch);
+  if (peer.wait_line("PONG :flood-done", nullptr, 600000)) done->store(true);
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  int lines = argc > 1 ? std::atoi(argv[1]) : 100000;
+  int frame_sleep_ms = argc > 2 ? std::atoi(argv[2]) : 16;
+  LineServer server;
+  int port = server.listen("127.0.0.1");
+  if (port <= 0) return 1;
+  text_copy(g_settings.irc_server, sizeof g_settings.irc_server, "127.0.0.1");
+  text_copy(g_settings.irc_port, sizeof g_settings.irc_port, std::to_string(port).c_str());
+  text_copy(g_settings.irc_nick, sizeof g_settings.irc_nick, "Duke");
+
+  std::atomic<bool> done{false};
+  Clock::time_point flood_start = Clock::now();
+  std::thread server_thread(serve, &server, lines, &done, &flood_start);
+  irc_connect();
+
+  double longest_ms = 0;
+  double busy_ms = 0;
+  long frames = 0;
+  auto give_up = Clock::now() + std::chrono::minutes(10);
+  while (!done.load() && Clock::now() < give_up && g_irc.socket != NET_NO_SOCKET) {
+    auto t0 = Clock::now();
+    irc_poll();
+    double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    if (ms > longest_ms) longest_ms = ms;
+    busy_ms += ms;
+    ++frames;
+    if (frame_sleep_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(frame_sleep_ms));
+  }
+  double total_s = std::chrono::duration<double>(Clock::now() - flood_start).count();
+  server_thread.join();
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("lines=%d handled=%s frames=%ld frame_sleep=%dms\n", lines, done.load() ? "all" : "NOT ALL",
+              frames, frame_sleep_ms);
+  std::printf("longest frame: %.2f ms   time in irc_poll: %.0f ms   wall time: %.1f s\n", longest_ms,
+              busy_ms, total_s);
+  std::printf("users=%d rooms=%d   peak memory (max RSS): %ld KiB\n", g_irc.user_count, g_irc.room_count,
+              usage.ru_maxrss);
+  irc_disconnect();
+  return done.load() ? 0 : 1;
+}

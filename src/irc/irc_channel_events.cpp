@@ -1,0 +1,161 @@
+#include "irc/irc_channel_events.h"
+
+#include <cstring>
+
+#include "app/message_log.h"
+#include "app/settings.h"
+#include "app/status_line.h"
+#include "irc/irc_session.h"
+#include "irc/irc_words.h"
+#include "platform/clock.h"
+#include "platform/text_copy.h"
+
+namespace {
+void set_chat_channel(const char* channel) {
+  text_copy(g_irc.chat_channel, sizeof g_irc.chat_channel, channel);
+}
+
+void own_join(const char* channel) {
+  int lobby = irc_lobby_index(channel);
+  if (lobby >= 0) g_irc.lobby_joined[lobby] = 1;
+  if (g_irc.state < IRC_IN_CHANNEL) {
+    g_irc.state = IRC_IN_CHANNEL;
+    g_irc.phase_ms = clock_ms();
+    status_set("IRC: IN %s", channel);
+  }
+  if (irc_text_ieq(channel, g_irc.chat_channel)) {
+    irc_log_add("*** you joined %s ***", channel);
+    irc_sendf("NAMES %s", g_irc.chat_channel);
+  } else if (lobby == 1 || lobby == 2) {
+    irc_log_add("-- (lobby %s OK) --", channel);
+  } else if (lobby < 0) {
+    set_chat_channel(channel);
+    irc_log_add("*** chat now in %s ***", g_irc.chat_channel);
+    irc_sendf("NAMES %s", g_irc.chat_channel);
+  }
+}
+
+void own_kick(const char* channel) {
+  int lobby = irc_lobby_index(channel);
+  if (lobby >= 0) {
+    g_irc.lobby_joined[lobby] = 0;
+    irc_log_add("-- kicked from lobby %s (others still ok) --", channel);
+    return;
+  }
+  irc_log_add("-- you were kicked from %s --", channel);
+  if (irc_text_ieq(channel, g_irc.chat_channel)) {
+    users_clear();
+    set_chat_channel(IRC_LOBBY_CHANNELS[0]);
+  }
+}
+
+void rename_user(const char* old_nick, const char* new_nick) {
+  int index = user_find(old_nick);
+  int taken = user_find(new_nick);
+  if (index < 0) {
+    user_add(new_nick);
+  } else if (taken >= 0 && taken != index) {
+    user_remove(old_nick);  // the new name is listed already; never hold it twice
+  } else {
+    text_copy(g_irc.users[index], IRC_NICK_SIZE, new_nick);
+  }
+}
+
+void rename_room(const char* old_nick, const char* new_nick) {
+  if (room_find(old_nick) < 0) return;
+  int taken = room_find(new_nick);
+  if (taken >= 0 && taken != room_find(old_nick)) room_remove(new_nick);
+  int index = room_find(old_nick);
+  text_copy(g_irc.rooms[index].nick, sizeof g_irc.rooms[index].nick, new_nick);
+}
+}  // namespace
+
+void irc_on_join(const char* sender, const char* channel) {
+  if (irc_is_own_nick(sender)) {
+    own_join(channel);
+    return;
+  }
+  if (!irc_text_ieq(channel, g_irc.chat_channel)) return;
+  user_add(sender);
+  irc_log_add("-- %s joined --", sender);
+}
+
+void irc_on_leave(const char* sender, const char* params) {
+  if (irc_is_own_nick(sender)) {
+    // Servers add a reason after the channel ("PART #chan :"), so only the first word names it.
+    char channel[IRC_CHANNEL_SIZE];
+    irc_read_word(irc_strip_colon(params), channel, sizeof channel);
+    int lobby = irc_lobby_index(channel);
+    if (lobby >= 0) g_irc.lobby_joined[lobby] = 0;
+    return;
+  }
+  user_remove(sender);
+  room_remove(sender);
+  irc_log_add("-- %s left --", sender);
+}
+
+void irc_on_kick(const char* params) {
+  char channel[64];
+  char victim[IRC_NICK_SIZE];
+  const char* rest = irc_read_word(params, channel, sizeof channel);
+  irc_read_word(rest, victim, sizeof victim);
+  if (!channel[0] || !victim[0]) return;
+  if (irc_is_own_nick(victim)) {
+    own_kick(channel);
+    return;
+  }
+  if (!irc_text_ieq(channel, g_irc.chat_channel)) return;
+  user_remove(victim);
+  irc_log_add("-- %s was kicked from %s --", victim, channel);
+}
+
+void irc_on_nick(const char* sender, const char* new_nick) {
+  if (!sender[0] || !new_nick[0]) return;
+  char old_nick[IRC_NICK_SIZE];
+  text_copy(old_nick, sizeof old_nick, sender);
+  if (irc_is_own_nick(old_nick)) {
+    text_copy(g_settings.irc_nick, sizeof g_settings.irc_nick, new_nick);
+    text_copy(g_settings.player_name, sizeof g_settings.player_name, g_settings.irc_nick);
+    sanitize_player_name();
+  }
+  rename_user(old_nick, new_nick);
+  rename_room(old_nick, new_nick);
+  irc_log_add("-- %s is now known as %s --", old_nick, new_nick);
+}
+
+void irc_on_names(const char* params) {
+  char skipped[IRC_LINE_SIZE];
+  char channel[64];
+  const char* rest = irc_read_word(params, skipped, sizeof skipped);
+  rest = irc_read_word(rest, skipped, sizeof skipped);
+  irc_read_word(rest, channel, sizeof channel);
+  const char* names = std::strchr(params, ':');
+  if (!names || !irc_text_ieq(channel, g_irc.chat_channel)) return;
+  const char* p = names + 1;
+  for (;;) {
+    while (*p == ' ' || *p == '@' || *p == '%' || *p == '+') ++p;
+    if (!*p) return;
+    char name[IRC_NICK_SIZE];
+    p = irc_read_word(p, name, sizeof name);
+    user_add(name);
+  }
+}
+
+void irc_on_privmsg(const char* sender, const char* params) {
+  const char* space = std::strchr(params, ' ');
+  if (!space) return;
+  char target[IRC_LINE_SIZE];
+  irc_read_word(params, target, sizeof target);
+  const char* text = irc_strip_colon(irc_skip_spaces(space));
+  if (target[0] != '#' && target[0] != '&') {
+    irc_log_add("[PM <%s>] %s", sender, text);
+    return;
+  }
+  if (std::strncmp(text, "!ROOM ", 6) == 0) {
+    room_handle_text(sender, text + 6);
+  } else if (std::strcmp(text, "!ROOMOFF") == 0) {
+    room_remove(sender);
+  } else if (irc_text_ieq(target, g_irc.chat_channel)) {
+    irc_log_add("<%s> %s", sender, text);
+  }
+}

@@ -1,0 +1,174 @@
+#include "app/app_state.h"
+#include "app/message_log.h"
+#include "app/settings.h"
+#include "app/status_line.h"
+#include "app/window_hooks.h"
+#include "irc/irc_connect_steps.h"
+#include "irc/irc_session.h"
+#include "net/address_text.h"
+#include "platform/clock.h"
+#include "platform/sleep.h"
+#include "platform/text_copy.h"
+
+namespace {
+const char* family_tag(int family) {
+  if (family == ADDR_FAMILY_V4) return "v4";
+  if (family == ADDR_FAMILY_V6) return "v6";
+  return "v?";
+}
+
+void log_attempt(const NetAddress* address) {
+  char text[65];
+  if (!addr_to_text(address->family, address->raw, text, sizeof text)) text_copy(text, sizeof text, "?");
+  irc_log_add("-- trying %s:%s [%s] (%d/%d) --", text, g_settings.irc_port,
+              family_tag(address->family), g_irc.try_index, g_irc.address_count);
+}
+
+// 1 = connect under way or up, 0 = the registration lines could not be sent, -1 = this
+// address failed and the next one should be tried.
+int start_attempt(const NetAddress* address) {
+  int error_code = 0;
+  net_socket sock = net_tcp_socket(address->family, &error_code);
+  if (sock == NET_NO_SOCKET) return -1;
+  int started = net_connect_start(sock, address, &error_code);
+  if (started == 1) {
+    g_irc.socket = sock;
+    if (irc_begin_registration() != 0) {
+      irc_log_add("!! send CAP/NICK/USER failed");
+      irc_disconnect();
+      return 0;
+    }
+    irc_log_add("-- TCP up immediately, sent CAP+NICK+USER --");
+    return 1;
+  }
+  if (started == 0) {
+    g_irc.socket = sock;
+    g_irc.state = IRC_CONNECTING;
+    g_irc.phase_ms = g_irc.activity_ms = clock_ms();
+    g_irc.cap_state = 0;
+    status_set("IRC: connecting (try %d/%d) ...", g_irc.try_index, g_irc.address_count);
+    return 1;
+  }
+  net_close(sock);
+  irc_log_add("   refused err=%d, advancing to next address", error_code);
+  return -1;
+}
+
+void report_dns_failure(int error_code) {
+  irc_log_add("!! DNS lookup failed for %s (err=%d)", g_settings.irc_server, error_code);
+  irc_log_add("!! check internet, try [ DALnet EU ] preset.");
+  status_set("IRC: DNS FAILED");
+  g_irc.addresses.count = 0;
+}
+}  // namespace
+
+void irc_order_addresses(NetAddressList* list) {
+  NetAddressList ordered = {};
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int i = 0; i < list->count; ++i) {
+      bool v4 = list->items[i].family == ADDR_FAMILY_V4;
+      if (v4 == (pass == 0)) ordered.items[ordered.count++] = list->items[i];
+    }
+  }
+  *list = ordered;
+}
+
+int irc_begin_registration() {
+  net_set_nodelay(g_irc.socket);
+  g_irc.state = IRC_REGISTERING;
+  g_irc.phase_ms = g_irc.activity_ms = clock_ms();
+  g_irc.cap_state = 1;
+  g_irc.cap_sent_ms = g_irc.phase_ms;
+  if (irc_sendf("CAP LS 302") != 0) return -1;
+  if (irc_sendf("NICK %s", g_settings.irc_nick) != 0) return -1;
+  if (irc_sendf("USER %s 0 * :Talvex Launcher User", g_settings.irc_nick) != 0) return -1;
+  return 0;
+}
+
+int irc_try_next_address() {
+  for (;;) {
+    if (g_irc.current_address < 0 || g_irc.current_address >= g_irc.addresses.count) {
+      irc_log_add("!! tried all %d addresses, none accepted", g_irc.address_count);
+      return 0;
+    }
+    const NetAddress* address = &g_irc.addresses.items[g_irc.current_address];
+    log_attempt(address);
+    int started = start_attempt(address);
+    if (started >= 0) return started;
+    g_irc.current_address++;
+    g_irc.try_index++;
+  }
+}
+
+void irc_advance_address(const char* status_when_none_left) {
+  net_close(g_irc.socket);
+  g_irc.socket = NET_NO_SOCKET;
+  g_irc.current_address++;
+  g_irc.try_index++;
+  if (irc_try_next_address()) return;
+  irc_disconnect();
+  status_set("%s", status_when_none_left);
+}
+
+void irc_connect() {
+  sanitize_irc_nick(g_settings.irc_nick);
+  irc_disconnect();
+  log_clear(&irc_log);
+  irc_log.scroll_back = 0;
+  g_irc.room_count = 0;
+  irc_log_add("*** connecting to %s:%s as %s ***", g_settings.irc_server, g_settings.irc_port,
+              g_settings.irc_nick);
+  irc_log_add("-- resolving DNS (window may briefly freeze) --");
+  status_set("IRC: resolving %s ...", g_settings.irc_server);
+
+  // The lookup blocks: show the user why before it starts, and let no button react twice.
+  g_app.clicked = 0;
+  g_app.right_clicked = 0;
+  window_present_busy_frame();
+
+  int error_code = net_resolve(g_settings.irc_server, g_settings.irc_port, 0, &g_irc.addresses);
+  if (error_code != 0 || g_irc.addresses.count <= 0) {
+    report_dns_failure(error_code);
+    return;
+  }
+  irc_order_addresses(&g_irc.addresses);
+  g_irc.address_count = g_irc.addresses.count;
+  g_irc.current_address = 0;
+  g_irc.try_index = 1;
+  irc_log_add("-- DNS returned %d address(es) (IPv4 tried first) --", g_irc.address_count);
+
+  // The lobby player name follows the IRC nick.
+  text_copy(g_settings.player_name, sizeof g_settings.player_name, g_settings.irc_nick);
+  sanitize_player_name();
+
+  if (!irc_try_next_address()) {
+    irc_log_add("!! every address refused on first try");
+    status_set("IRC: all addresses refused");
+    irc_disconnect();
+  }
+}
+
+void irc_disconnect() {
+  if (g_irc.socket != NET_NO_SOCKET) {
+    if (g_irc.state >= IRC_WELCOMED) irc_sendf("QUIT :leaving");
+    platform_sleep_ms(20);  // lets the QUIT line leave before the close
+    net_close(g_irc.socket);
+    g_irc.socket = NET_NO_SOCKET;
+  }
+  g_irc.recv_len = 0;
+  g_irc.recv_buf[0] = '\0';
+  g_irc.state = IRC_OFFLINE;
+  users_clear();
+  g_irc.last_announce_ms = 0;
+  g_irc.phase_ms = 0;
+  g_irc.activity_ms = 0;
+  g_irc.cap_state = 0;
+  g_irc.cap_sent_ms = 0;
+  g_irc.addresses.count = 0;
+  g_irc.current_address = -1;
+  g_irc.try_index = 0;
+  g_irc.address_count = 0;
+  for (int& joined : g_irc.lobby_joined) joined = 0;
+  text_copy(g_irc.chat_channel, sizeof g_irc.chat_channel, IRC_LOBBY_CHANNELS[0]);
+  g_irc.room_count = 0;
+}

@@ -1,0 +1,86 @@
+#include "app/message_log.h"
+#include "app/settings.h"
+#include "app/status_line.h"
+#include "irc/irc_connect_steps.h"
+#include "irc/irc_session.h"
+#include "platform/clock.h"
+
+namespace {
+constexpr uint32_t CONNECT_ATTEMPT_MS = 6000;
+constexpr uint32_t CAP_REPLY_MS = 2000;
+constexpr uint32_t WELCOME_MS = 90000;
+constexpr uint32_t SILENCE_NOTICE_MS = 15000;
+constexpr uint32_t STILL_WAITING_FROM_MS = 60000;
+
+void poll_connect_attempt() {
+  int error_code = 0;
+  int result = net_connect_check(g_irc.socket, &error_code);
+  if (result < 0) {
+    // Windows reports a refusal apart from other failures; keep the two messages apart here too.
+    if (net_error_kind(error_code) == NET_ERR_REFUSED) {
+      irc_log_add("!! address refused, advancing to next");
+      irc_advance_address("IRC: all addresses refused");
+    } else {
+      irc_log_add("!! address failed err=%d, advancing", error_code);
+      irc_advance_address("IRC: all addresses failed");
+    }
+    return;
+  }
+  if (result > 0) {
+    if (irc_begin_registration() != 0) {
+      irc_log_add("!! send CAP/NICK/USER failed; disconnecting.");
+      irc_disconnect();
+      return;
+    }
+    irc_log_add("-- TCP up, sent CAP+NICK+USER --");
+    status_set("IRC: registering as %s (try %d/%d) ...", g_settings.irc_nick, g_irc.try_index,
+               g_irc.address_count);
+    return;
+  }
+  if (clock_ms() - g_irc.phase_ms > CONNECT_ATTEMPT_MS) {
+    irc_log_add("!! address timed out after 6s, advancing");
+    irc_advance_address("IRC: all addresses timed out");
+  }
+}
+
+void poll_registration_timers() {
+  uint32_t now = clock_ms();
+  if (g_irc.cap_state == 1 && now - g_irc.cap_sent_ms >= CAP_REPLY_MS) {
+    irc_sendf("CAP END");
+    g_irc.cap_state = 2;
+    irc_log_add("-- no CAP reply, sent CAP END (server is non-IRCv3) --");
+  }
+  uint32_t waited = now - g_irc.phase_ms;
+  if (waited > WELCOME_MS) {
+    irc_log_add("!! no welcome (001) after 90s \xE2\x80\x94 server seems unresponsive.");
+    irc_log_add("!! try [ DALnet US ] (irc.dal.net, anycast) or the [ DALnet EU ] preset.");
+    status_set("IRC TIMEOUT \xE2\x80\x94 no welcome from %s", g_settings.irc_server);
+    irc_disconnect();
+    return;
+  }
+  if (now - g_irc.activity_ms < SILENCE_NOTICE_MS) return;
+  unsigned seconds = waited / 1000;
+  if (waited >= STILL_WAITING_FROM_MS) {
+    irc_log_add("-- still waiting (%us) \xE2\x80\x94 DALnet ident lookup is slow,", seconds);
+    irc_log_add("-- if it doesn't connect soon try [ DALnet EU ] preset.");
+  } else {
+    irc_log_add("-- waiting for DALnet welcome (%us, ident lookup is slow) --", seconds);
+  }
+  g_irc.activity_ms = now;
+}
+}  // namespace
+
+void irc_poll() {
+  if (g_irc.socket == NET_NO_SOCKET) return;
+  if (g_irc.state == IRC_CONNECTING) {
+    poll_connect_attempt();
+    return;
+  }
+  if (!irc_read_lines()) return;
+  room_announce_tick();
+  if (g_irc.state == IRC_REGISTERING) {
+    poll_registration_timers();
+    if (g_irc.socket == NET_NO_SOCKET) return;
+  }
+  room_expire();
+}

@@ -1,0 +1,31 @@
+#include <cstring>
+
+#include "irc/irc_session.h"
+#include "platform/text_copy.h"
+
+int user_find(const char* name) {
+  for (int i = 0; i < g_irc.user_count; ++i) {
+    if (irc_text_ieq(g_irc.users[i], name)) return i;
+  }
+  return -1;
+}
+
+void user_add(const char* name) {
+  if (!name[0] || g_irc.user_count >= IRC_MAX_USERS) return;
+  // Compare the stored form: a name longer than a slot is kept cut, so look up the cut text.
+  char cut[IRC_NICK_SIZE];
+  text_copy(cut, sizeof cut, name);
+  if (user_find(cut) >= 0) return;
+  text_copy(g_irc.users[g_irc.user_count++], IRC_NICK_SIZE, cut);
+}
+
+void user_remove(const char* name) {
+  int index = user_find(name);
+  if (index < 0) return;
+  int after = g_irc.user_count - index - 1;
+  std::memmove(g_irc.users[index], g_irc.users[index + 1],
+               static_cast<size_t>(after) * IRC_NICK_SIZE);
+  g_irc.user_count--;
+}
+
+void users_clear() { g_irc.user_count = 0; }

@@ -1,0 +1,71 @@
+#include <cstring>
+
+#include "app/app_state.h"
+#include "app/settings.h"
+#include "args/args_schema.h"
+#include "irc/irc_session.h"
+#include "lobby/player_table.h"
+#include "net/address_discovery.h"
+#include "net/address_text.h"
+#include "platform/clock.h"
+#include "platform/text_copy.h"
+
+namespace {
+constexpr uint32_t ANNOUNCE_EVERY_MS = 30000;
+
+const char* file_name_part(const char* path) {
+  const char* name = path;
+  for (const char* p = path; *p; ++p) {
+    if (*p == '/' || *p == '\\') name = p + 1;
+  }
+  return name;
+}
+
+// What is played: the schema's own title when it has one, else the executable's name.
+const char* room_label() {
+  const char* title = g_args_schema.title;
+  if (title[0] && !irc_text_ieq(title, SCHEMA_DEFAULT_TITLE)) return title;
+  const char* exe = file_name_part(g_settings.exe_path);
+  return exe[0] ? exe : "?";
+}
+
+// One word on the wire: the receiver turns every "_" back into a space.
+void wire_word(char* out64, const char* text) {
+  text_copy(out64, 64, text);
+  for (char* p = out64; *p; ++p) {
+    if (*p == ' ') *p = '_';
+  }
+}
+}  // namespace
+
+void room_announce() {
+  const char* ipv4 = is_valid_ipv4(own_ipv4) ? own_ipv4 : "-";
+  const char* ipv6 = (own_ipv6[0] && is_global_ipv6(own_ipv6)) ? own_ipv6 : "-";
+  const char* label = room_label();
+  const char* mode = g_lobby.game_mode[0] ? g_lobby.game_mode : "-";
+  int locked = (g_settings.room_password_on && g_settings.room_password[0]) ? 1 : 0;
+  int port = g_lobby.lobby_port;
+  char wire_label[64];
+  char wire_mode[64];
+  wire_word(wire_label, label);
+  wire_word(wire_mode, mode);
+  for (int i = 0; i < IRC_LOBBY_COUNT; ++i) {
+    if (!g_irc.lobby_joined[i]) continue;
+    irc_sendf("PRIVMSG %s :!ROOM %s %s %d %d %s %s", IRC_LOBBY_CHANNELS[i], ipv4, ipv6, port,
+              locked, wire_label, wire_mode);
+  }
+  room_upsert(g_settings.irc_nick, ipv4, ipv6, port, locked, label, mode);
+  g_irc.last_announce_ms = clock_ms();
+}
+
+void room_withdraw() {
+  for (int i = 0; i < IRC_LOBBY_COUNT; ++i) {
+    if (g_irc.lobby_joined[i]) irc_sendf("PRIVMSG %s :!ROOMOFF", IRC_LOBBY_CHANNELS[i]);
+  }
+}
+
+void room_announce_tick() {
+  if (g_irc.state != IRC_IN_CHANNEL || !g_lobby.hosting || !g_app.return_to_irc) return;
+  bool never = g_irc.last_announce_ms == 0;
+  if (never || clock_ms() - g_irc.last_announce_ms >= ANNOUNCE_EVERY_MS) room_announce();
+}

@@ -1,0 +1,195 @@
+// Against a real ngircd on loopback: the session in this process and a second client
+// (a plain IRC client scripted by the test) meet in the lobby channels, chat, and find
+// each other's rooms. Runs over IPv4 and IPv6.
+#include <string>
+
+#include "app/app_state.h"
+#include "app/settings.h"
+#include "irc/chat_commands.h"
+#include "irc/irc_fixture.h"
+#include "irc/irc_session.h"
+#include "irc/ngircd_server.h"
+#include "lobby/player_table.h"
+#include "net/address_discovery.h"
+#include "platform/clock.h"
+#include "platform/text_copy.h"
+
+namespace {
+void submit(const std::string& text) {
+  text_copy(g_irc_chat_input, sizeof g_irc_chat_input, text.c_str());
+  irc_chat_submit();
+}
+
+bool all_lobbies_joined() {
+  return g_irc.state == IRC_IN_CHANNEL && g_irc.lobby_joined[0] && g_irc.lobby_joined[1] &&
+         g_irc.lobby_joined[2];
+}
+}  // namespace
+
+class E2eIrcNgircd : public IrcTest, public ::testing::WithParamInterface<const char*> {
+ protected:
+  NgircdServer ngircd;
+
+  void SetUp() override {
+    IrcTest::SetUp();
+    if (!NgircdServer::available()) GTEST_SKIP() << "ngircd is not installed (package ngircd)";
+    ASSERT_TRUE(ngircd.start()) << "ngircd did not start";
+    set_irc_server(GetParam(), ngircd.port());
+  }
+
+  // A plain client: registers and joins the given channels.
+  bool connect_other(PeerLines* other, const std::string& nick, const std::string& channels) {
+    if (!other->peer.connect(GetParam(), ngircd.port())) return false;
+    other->send("NICK " + nick);
+    other->send("USER " + nick + " 0 * :other");
+    if (!other->wait_containing(" 001 " + nick)) return false;
+    other->send("JOIN " + channels);
+    return other->wait_containing(" 366 " + nick);
+  }
+
+  bool session_in_channel() {
+    irc_connect();
+    return pump_irc_until(all_lobbies_joined);
+  }
+};
+
+TEST_P(E2eIrcNgircd, TwoClientsMeetChatAndMessagePrivately) {
+  PeerLines bob;
+  ASSERT_TRUE(connect_other(&bob, "Bob", "#TalvexLauncher,#duke3d-rooms"));
+  ASSERT_TRUE(session_in_channel()) << irc_log_text();
+  EXPECT_TRUE(irc_log_has("*** registered with "));
+  EXPECT_TRUE(irc_log_has("*** you joined #TalvexLauncher ***"));
+  ASSERT_TRUE(pump_irc_until([] { return user_find("Bob") >= 0 && user_find("Duke") >= 0; }));
+  EXPECT_TRUE(bob.wait_containing(":Duke!"));
+
+  ASSERT_TRUE(bob.send("PRIVMSG #TalvexLauncher :hi duke"));
+  ASSERT_TRUE(pump_irc_until([] { return irc_log_has("<Bob> hi duke"); }));
+  submit("hello bob");
+  EXPECT_TRUE(bob.wait_containing("PRIVMSG #TalvexLauncher :hello bob"));
+  ASSERT_TRUE(bob.send("PRIVMSG Duke :psst"));
+  ASSERT_TRUE(pump_irc_until([] { return irc_log_has("[PM <Bob>] psst"); }));
+  submit("/msg Bob over here");
+  EXPECT_TRUE(bob.wait_containing("PRIVMSG Bob :over here"));
+  submit("/me waves");
+  EXPECT_TRUE(bob.wait_containing("PRIVMSG #TalvexLauncher :\001ACTION waves\001"));
+
+  PeerLines cat;
+  ASSERT_TRUE(connect_other(&cat, "Cat", "#TalvexLauncher"));
+  ASSERT_TRUE(pump_irc_until([] { return irc_log_has("-- Cat joined --"); }));
+  cat.send("QUIT :bye");
+  ASSERT_TRUE(pump_irc_until([] { return irc_log_has("-- Cat left --"); }));
+  EXPECT_EQ(user_find("Cat"), -1);
+}
+
+TEST_P(E2eIrcNgircd, RoomsOfAnotherClientAppearAndDisappear) {
+  PeerLines bob;
+  ASSERT_TRUE(connect_other(&bob, "Bob", "#duke3d-rooms"));
+  ASSERT_TRUE(session_in_channel()) << irc_log_text();
+  auto listed = [] { return room_find("Bob") >= 0; };
+  auto gone = [] { return room_find("Bob") < 0; };
+
+  bob.send("PRIVMSG #duke3d-rooms :!ROOM 203.0.113.9 2001:db8::9 23600 1 Big_Game Team_Dukematch");
+  ASSERT_TRUE(pump_irc_until(listed));
+  const RoomEntry& room = g_irc.rooms[room_find("Bob")];
+  EXPECT_STREQ(room.ipv4, "203.0.113.9");
+  EXPECT_STREQ(room.ipv6, "2001:db8::9");
+  EXPECT_EQ(room.port, 23600);
+  EXPECT_EQ(room.locked, 1);
+  EXPECT_STREQ(room.label, "Big Game");
+  EXPECT_STREQ(room.mode, "Team Dukematch");
+
+  bob.send("PRIVMSG #duke3d-rooms :!ROOMOFF");
+  ASSERT_TRUE(pump_irc_until(gone));
+
+  bob.send("PRIVMSG #duke3d-rooms :!ROOM 203.0.113.9 - 23600 0 x -");
+  ASSERT_TRUE(pump_irc_until(listed));
+  clock_advance_fake(89000);
+  pump_irc_until([] { return false; }, 100);
+  EXPECT_TRUE(listed());
+  clock_advance_fake(1001);
+  ASSERT_TRUE(pump_irc_until(gone));
+
+  bob.send("PRIVMSG #duke3d-rooms :!ROOM 203.0.113.9 - 23600 0 x -");
+  ASSERT_TRUE(pump_irc_until(listed));
+  bob.send("QUIT :gone");
+  ASSERT_TRUE(pump_irc_until(gone));
+}
+
+TEST_P(E2eIrcNgircd, HostedRoomIsAnnouncedToOthersAndWithdrawn) {
+  PeerLines bob;
+  ASSERT_TRUE(connect_other(&bob, "Bob", "#TalvexLauncher,#TalvexLauncher-2,#duke3d-rooms"));
+  ASSERT_TRUE(session_in_channel()) << irc_log_text();
+  text_copy(own_ipv4, sizeof own_ipv4, "203.0.113.5");
+  text_copy(g_settings.exe_path, sizeof g_settings.exe_path, "C:\\games\\duke3d_w32.exe");
+  g_lobby.hosting = 1;
+  g_app.return_to_irc = 1;
+  const std::string room = ":!ROOM 203.0.113.5 - 23514 0 duke3d_w32.exe -";
+  for (const char* channel : IRC_LOBBY_CHANNELS) {
+    EXPECT_TRUE(bob.wait_containing(std::string("PRIVMSG ") + channel + " " + room)) << channel;
+  }
+  // What the other launcher received reads back into the same room.
+  std::string heard = bob.lines.back();
+  room_handle_text("Listener", heard.substr(heard.find("!ROOM ") + 6).c_str());
+  ASSERT_GE(room_find("Listener"), 0);
+  EXPECT_STREQ(g_irc.rooms[room_find("Listener")].ipv4, "203.0.113.5");
+  EXPECT_EQ(g_irc.rooms[room_find("Listener")].port, 23514);
+  bob.lines.clear();
+  clock_advance_fake(30000);
+  EXPECT_TRUE(bob.wait_containing("PRIVMSG #TalvexLauncher " + room));
+  room_withdraw();
+  EXPECT_TRUE(bob.wait_containing("PRIVMSG #duke3d-rooms :!ROOMOFF"));
+  irc_disconnect();
+  EXPECT_TRUE(bob.wait_containing("QUIT :\"leaving\""));  // ngircd quotes the reason
+}
+
+TEST_P(E2eIrcNgircd, TakenNickIsRetriedWithUnderscore) {
+  PeerLines first;
+  ASSERT_TRUE(connect_other(&first, "Duke", "#TalvexLauncher"));
+  ASSERT_TRUE(session_in_channel()) << irc_log_text();
+  EXPECT_STREQ(g_settings.irc_nick, "Duke_");
+  EXPECT_TRUE(irc_log_has("-- nick in use, retrying as Duke_ --"));
+  EXPECT_TRUE(first.wait_containing(":Duke_!"));
+}
+
+TEST_P(E2eIrcNgircd, ChatCommandsAgainstARealServer) {
+  PeerLines bob;
+  ASSERT_TRUE(connect_other(&bob, "Bob", "#games"));
+  ASSERT_TRUE(session_in_channel()) << irc_log_text();
+
+  submit("/join games");
+  ASSERT_TRUE(pump_irc_until([] { return irc_log_has("*** you joined #games ***"); }));
+  EXPECT_STREQ(g_irc.chat_channel, "#games");
+  ASSERT_TRUE(pump_irc_until([] { return user_find("Bob") >= 0; }));
+  EXPECT_TRUE(bob.wait_containing(":Duke!"));
+
+  submit("/names");
+  EXPECT_EQ(g_irc.user_count, 0);
+  ASSERT_TRUE(pump_irc_until([] { return user_find("Bob") >= 0 && user_find("Duke") >= 0; }));
+
+  submit("/switch #TalvexLauncher");
+  EXPECT_STREQ(g_irc.chat_channel, "#TalvexLauncher");
+  ASSERT_TRUE(pump_irc_until([] { return user_find("Duke") >= 0; }));
+  EXPECT_EQ(user_find("Bob"), -1);
+  submit("/switch #games");
+  submit("/leave");
+  EXPECT_TRUE(bob.wait_containing("PART #games"));
+  EXPECT_STREQ(g_irc.chat_channel, "#TalvexLauncher");
+
+  submit("/raw PRIVMSG Bob :raw hello");
+  EXPECT_TRUE(bob.wait_containing("PRIVMSG Bob :raw hello"));
+  submit("/list");
+  ASSERT_TRUE(pump_irc_until([] { return irc_log_has("-- End of LIST"); })) << irc_log_text();
+
+  submit("/nick Nukem");
+  ASSERT_TRUE(pump_irc_until([] { return std::string(g_settings.irc_nick) == "Nukem"; }));
+  EXPECT_TRUE(irc_log_has("-- Duke is now known as Nukem --"));
+  submit("/nick Bob");
+  ASSERT_TRUE(pump_irc_until([] { return irc_log_has("-- Nickname already in use"); }));
+  EXPECT_STREQ(g_settings.irc_nick, "Nukem");
+  EXPECT_EQ(g_irc.state, IRC_IN_CHANNEL);
+}
+
+INSTANTIATE_TEST_SUITE_P(E2eLoopback, E2eIrcNgircd, ::testing::Values("127.0.0.1", "::1"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param[0] == ':' ? "Ipv6" : "Ipv4");
+                         });

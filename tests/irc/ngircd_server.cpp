@@ -1,0 +1,78 @@
+#include "irc/ngircd_server.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+#include "support/launcher_process.h"
+#include "support/line_peer.h"
+
+extern char** environ;
+
+namespace {
+std::string ngircd_path() {
+  for (const char* dir : {"/usr/sbin", "/usr/bin", "/usr/local/sbin", "/usr/local/bin"}) {
+    std::string path = std::string(dir) + "/ngircd";
+    if (access(path.c_str(), X_OK) == 0) return path;
+  }
+  return "";
+}
+}  // namespace
+
+bool NgircdServer::available() { return !ngircd_path().empty(); }
+
+bool NgircdServer::start() {
+  std::string binary = ngircd_path();
+  if (binary.empty()) return false;
+  dir_ = make_temp_dir("ngircd");
+  port_ = free_tcp_port();
+  std::string conf = dir_ + "/ngircd.conf";
+  std::ofstream(conf) << "[Global]\n  Name = irc.test.local\n  Info = test\n"
+                      << "  Listen = 127.0.0.1,::1\n  Ports = " << port_ << "\n"
+                      << "  MotdPhrase = test server\n"
+                      << "[Limits]\n  MaxConnectionsIP = 0\n  MaxPenaltyTime = 0\n"
+                      << "  MaxNickLength = 30\n  PingTimeout = 600\n  PongTimeout = 600\n"
+                      << "[Options]\n  Ident = no\n  DNS = no\n  PAM = no\n";
+  std::string log = dir_ + "/ngircd.log";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  const char* argv[] = {binary.c_str(), "--nodaemon", "--passive", "--config", conf.c_str(), nullptr};
+  int rc = posix_spawn(&pid_, binary.c_str(), &actions, nullptr, const_cast<char**>(argv), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) {
+    pid_ = -1;
+    return false;
+  }
+  for (int attempt = 0; attempt < 100; ++attempt) {  // listens within 50 ms; allow 2 s
+    LinePeer v4;
+    LinePeer v6;
+    if (v4.connect("127.0.0.1", port_, 200) && v6.connect("::1", port_, 200)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  stop();
+  return false;
+}
+
+void NgircdServer::stop() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  for (int i = 0; i < 200; ++i) {
+    if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+      pid_ = -1;
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+  pid_ = -1;
+}
