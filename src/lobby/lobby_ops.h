@@ -10,7 +10,6 @@ void ping_round();
 void lobby_shutdown();
 void toggle_ready();
 void force_start();
-<<<<<<< HEAD
 
 // Hosting.
 void host_accept(int listener);
@@ -18,17 +17,13 @@ void host_handle_line(int32_t slot_index, char* line);
 void broadcast_table();
 void broadcast_map();
 void send_args_to_slot(int slot_index);
-=======
-// The game lobby's chat input: one chat line, and the "/alert" command.
-void send_chat(const char* text);
-void send_alert();
->>>>>>> main
 // Sends the argument lock, the shared arguments and the game mode to every player.
 void broadcast_args();
 void start_launch();
 void kick_player(int slot_index);
 void set_team(int team);
 void switch_executable();
+// The game lobby's chat input: one chat line, and the "/alert" command.
 void send_chat(const char* text);
 void send_alert();
 
