@@ -14,6 +14,8 @@
 void client_poll();  // client_poll.cpp
 
 namespace {
+bool g_slot_in_read[MAX_PLAYERS];
+
 bool slot_link_gone(int32_t k, net_socket sock) {
   const PlayerSlot& s = g_players.slots[k];
   return !s.in_use || s.sock != sock;
@@ -35,9 +37,13 @@ void host_poll() {
       PlayerSlot& s = g_players.slots[k];
       // Only the link that was polled: a slot freed and taken again this frame waits.
       if (!ready[2 + k] || !s.in_use || s.sock != socks[2 + k] || host_link_dead(k)) continue;
-      if (lobby_read_link(s.sock, &s.reader, host_handle_line, k, slot_link_gone) < 0) {
-        host_drop_slot(k);
-      }
+      // The start of a match polls the lobby from inside a READY handler; the reader that
+      // delivered that READY is still splitting its buffer and must not be read again.
+      if (g_slot_in_read[k]) continue;
+      g_slot_in_read[k] = true;
+      int r = lobby_read_link(s.sock, &s.reader, host_handle_line, k, slot_link_gone);
+      g_slot_in_read[k] = false;
+      if (r < 0) host_drop_slot(k);
     }
   }
   host_drop_dead_links();

@@ -229,3 +229,25 @@ TEST_F(LobbyHost, TeamExecutableAndQuitUpdateTheTable) {
   EXPECT_FALSE(has_line(table, "PEER 1 "));
   EXPECT_TRUE(log_has("*** Ann DISCONNECTED ***"));
 }
+
+// The READY that starts the match polls the lobby while its own read is still being split;
+// what arrives meanwhile on that link waits for the next frame instead of corrupting it.
+TEST_F(LobbyHost, LinesAroundTheStartingReadyAreHandledOnce) {
+  int port = start_host();
+  LinePeer a = join(port, "Ann");
+  toggle_ready();
+  collect(a, 3);
+  a.send_raw("READY 1\nCHAT on");
+  std::thread rest([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    a.send_raw("ce\n");
+  });
+  frame();
+  rest.join();
+  std::vector<std::string> lines = collect(a, 10);
+  int launches = 0;
+  for (const std::string& l : lines) launches += l == "LAUNCH";
+  EXPECT_EQ(launches, 1);
+  EXPECT_EQ(log_count("<Ann> once"), 1);
+  EXPECT_EQ(log_count("ALL PLAYERS READY"), 1);
+}
