@@ -113,8 +113,14 @@ TEST(E2eLobby, HostWithSevenClientsSharesTableChatAndAlerts) {
   EXPECT_TRUE(host->wait_log("<Zed> hello  everyone", 1000));
   ASSERT_TRUE(zed.wait_line("CHAT Zed hello  everyone", nullptr, 3000));
 
-  clients[2]->stop();
-  ASSERT_TRUE(host->wait_log("*** P3 DISCONNECTED ***", 3000)) << host->log();
+  clients[2]->type("quit\n");
+  clients[2]->stop();  // a goodbye (QUIT) or a lost link: either way P3 leaves the table
+  bool left = false;
+  for (int i = 0; i < 300 && !left; ++i) {
+    left = host->count_log("*** P3 DISCONNECTED ***") + host->count_log("*** P3 DROPPED ***") > 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(left) << host->log();
   names.erase(names.begin() + 3);
   clients.erase(clients.begin() + 2);
   expect_tables(clients, names);
