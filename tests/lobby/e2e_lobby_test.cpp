@@ -153,11 +153,16 @@ TEST(E2eLobby, HostileInputLeavesHonestPlayersInTheLobby) {
     LinePeer p;
     ASSERT_TRUE(p.connect(i % 2 ? "127.0.0.1" : "::1", LOBBY_PORT, 5000)) << i;
   }
-  // The host takes one connection per listener per frame: about a minute at most.
-  for (int i = 0; i < 900 && host->count_log("*** JOINING DROPPED ***") < 1000; ++i) {
+  // Each cycle ends as a lost link, or as a refusal when the host took several queued
+  // connections before it noticed the earlier ones had gone. One accept per listener and
+  // frame: this takes a while.
+  auto cycles_seen = [&] {
+    return host->count_log("*** JOINING DROPPED ***") + host->count_log("-- REJECTED: lobby full --");
+  };
+  for (int i = 0; i < 600 && cycles_seen() < 1000; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  EXPECT_EQ(host->count_log("*** JOINING DROPPED ***"), 1000);
+  EXPECT_EQ(cycles_seen(), 1000);
   std::vector<LinePeer> fillers;
   for (int i = 0; i < 3; ++i) fillers.push_back(scripted_client("F" + std::to_string(i)));
   LinePeer ninth;
@@ -165,7 +170,10 @@ TEST(E2eLobby, HostileInputLeavesHonestPlayersInTheLobby) {
   std::string line;
   ASSERT_TRUE(ninth.read_line(&line, 5000));
   EXPECT_EQ(line, "QUIT");
-  EXPECT_TRUE(host->wait_log("-- REJECTED: lobby full --", 3000));
+  for (int i = 0; i < 300 && cycles_seen() < 1001; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(cycles_seen(), 1001) << "the ninth connection is refused";
 
   eve.send_line("CHAT I am still here");
   for (auto& c : clients) EXPECT_TRUE(c->wait_log("<Eve> I am still here", 5000));
