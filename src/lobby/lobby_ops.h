@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 
 // Lobby operations called from the frame loop, the screens and console mode.
 void host_start();
@@ -9,9 +10,24 @@ void ping_round();
 void lobby_shutdown();
 void toggle_ready();
 void force_start();
+
+// Hosting.
+void host_accept(int listener);
+void host_handle_line(int32_t slot_index, char* line);
+void broadcast_table();
+void broadcast_map();
+void send_args_to_slot(int slot_index);
+// Sends the argument lock, the shared arguments and the game mode to every player.
+void broadcast_args();
+void start_launch();
+void kick_player(int slot_index);
+void set_team(int team);
+void switch_executable();
 // The game lobby's chat input: one chat line, and the "/alert" command.
 void send_chat(const char* text);
 void send_alert();
-// Sends the argument lock, the shared arguments and the game mode to every player.
-void broadcast_args();
-void broadcast_map();
+
+// Joining.
+void client_handle_line(int32_t context, char* line);
+void leave_room(const char* reason);
+void send_hello();

@@ -164,8 +164,9 @@ TEST_F(MapSendTest, SendToAllLogsSummaryAndSelectsMap) {
   EXPECT_STREQ(g_lobby.selected_map, "DM.MAP");
   EXPECT_EQ(std::string(g_lobby.map_path), path.string());
   std::vector<std::string> lines = split_lines(bob.drain());
-  ASSERT_EQ(lines.size(), 5u);
+  ASSERT_EQ(lines.size(), 6u);  // the file, then the selection (MAP) after it
   EXPECT_EQ(lines[0], "MAPSTART DM.MAP 1000");
+  EXPECT_EQ(lines[5], "MAP DM.MAP");
 }
 
 TEST_F(MapSendTest, SendToAllSummaryForms) {

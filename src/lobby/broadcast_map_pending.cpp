@@ -1,4 +1,0 @@
-// Announcing the selected map to the clients; does nothing until hosting is built.
-#include "lobby/lobby_ops.h"
-
-void broadcast_map() {}

@@ -1,0 +1,241 @@
+// What a client does with each line from its host.
+#include <cstring>
+#include <strings.h>
+
+#include "app/message_log.h"
+#include "app/settings.h"
+#include "app/status_line.h"
+#include "launch/launch_ops.h"
+#include "lobby/lobby_ops.h"
+#include "lobby/player_table.h"
+#include "lobby/lobby_protocol.h"
+#include "lobby/map_transfer.h"
+#include "net/address_text.h"
+#include "platform/text_copy.h"
+
+// The link being read right now (client_poll.cpp); lines that follow a handler closing
+// it belong to a conversation that is over.
+extern net_socket g_client_read_link;
+
+namespace {
+void handle_challenge(const char* arg) {
+  char response[41];
+  hmac_sha1_hex(g_settings.join_password, arg, response);
+  net_sendf(g_lobby.host_link, "AUTH %s", response);
+  g_lobby.greet_at = 0;
+  g_lobby.hello_sent = 0;
+}
+
+void handle_authok() {
+  if (g_lobby.host_link != NET_NO_SOCKET && !g_lobby.hello_sent) send_hello();
+  chat_log_add("-- AUTH OK --");
+}
+
+void handle_deny(const char* arg) {
+  chat_log_add("!! HOST REJECTED PASSWORD: %s !!", arg);
+  status_set("AUTH FAILED. WRONG PASSWORD.");
+  if (g_lobby.host_link != NET_NO_SOCKET) net_close(g_lobby.host_link);
+  g_lobby.host_link = NET_NO_SOCKET;
+}
+
+void handle_map(const char* arg) {
+  if (!is_safe_map_name(arg)) {
+    chat_log_add("!! HOST SENT INVALID MAP NAME - IGNORED !!");
+    g_lobby.selected_map[0] = '\0';
+    return;
+  }
+  text_copy(g_lobby.selected_map, sizeof g_lobby.selected_map, arg);
+  if (arg[0]) {
+    chat_log_add("-- HOST SELECTED MAP: %s --", arg);
+  } else {
+    chat_log_add("-- HOST CLEARED MAP SELECTION --");
+  }
+}
+
+void handle_welcome(const char* arg) {
+  int32_t index = -1;
+  int32_t frag = g_lobby.frag_limit;
+  read_welcome_fields(arg, g_lobby.frag_limit, &index, &frag);
+  if (index < 0 || index >= MAX_PLAYERS) {
+    chat_log_add("!! HOST SENT INVALID PLAYER INDEX (%d) - IGNORED", index);
+    return;
+  }
+  g_lobby.my_index = index;
+  g_lobby.frag_limit = frag < 0 ? 0 : frag > 999 ? 999 : frag;
+  chat_log_add("-- CONNECTED AS PLAYER %d --", index);
+  status_set("CONNECTED. WAITING FOR OTHER PLAYERS...");
+}
+
+void handle_peer(const char* arg) {
+  PeerFields f;
+  if (read_peer_fields(arg, g_lobby.game_port, &f) < 4) return;
+  if (f.index < 0 || f.index >= MAX_PLAYERS) return;
+  PlayerSlot& s = g_players.slots[f.index];
+  s.ping_ms = f.ping_ms;
+  s.in_use = 1;
+  s.sock = NET_NO_SOCKET;
+  s.team = f.team >= 0 && f.team <= 4 ? f.team : 0;
+  text_copy(s.exe, sizeof s.exe, f.exe);
+  text_copy(s.name, sizeof s.name, f.name);
+  s.ipv4[0] = '\0';
+  if (is_valid_ipv4(f.ipv4)) {
+    text_copy(s.ipv4, sizeof s.ipv4, f.ipv4);
+    if (is_private_ipv4(f.ipv4)) {
+      chat_log_add("!! WARNING: %s sent a PRIVATE LAN IP (%s)", s.name, f.ipv4);
+      chat_log_add("!! Won't connect across internet \xE2\x80\x94 peer needs ipify auto-detect");
+    }
+  }
+  if (std::strcmp(f.address, "*") == 0) {
+    text_copy(s.address, sizeof s.address, "self");
+    s.is_local = 1;
+    if (g_lobby.my_index == -1) g_lobby.my_index = f.index;
+  } else {
+    text_copy(s.address, sizeof s.address, f.address);
+    s.is_local = 0;
+  }
+  s.game_port = f.game_port;
+  s.ready = f.ready;
+}
+
+void handle_chat(const char* arg) {
+  const char* blank = std::strchr(arg, ' ');
+  if (!blank) {
+    chat_log_add("%s", arg);
+    return;
+  }
+  char name[24];
+  size_t n = static_cast<size_t>(blank - arg);
+  text_copy(name, n + 1 < sizeof name ? n + 1 : sizeof name, arg);
+  chat_log_add("<%s> %s", name, blank + 1);
+}
+
+void handle_quit(const char* arg) {
+  if (std::strncmp(arg, "exe_mismatch", 12) == 0) {
+    const char* e = arg + 12;
+    while (*e == ' ') ++e;
+    if (!*e) e = "?";
+    chat_log_add("!! CANNOT JOIN: this room runs a DIFFERENT port (%s) !!", e);
+    chat_log_add("!! Set your executable to match the host, then try again. !!");
+    status_set("JOIN REFUSED: wrong port (host uses %s)", e);
+    leave_room("wrong port");
+    return;
+  }
+  chat_log_add("*** HOST CLOSED CONNECTION: %s ***", arg);
+  leave_room(arg[0] ? arg : "host_shutdown");
+}
+
+void handle_hostexe(const char* arg) {
+  const char* mine = exe_file_name(g_settings.exe_path);
+  if (arg[0]) text_copy(g_lobby.room_exe, sizeof g_lobby.room_exe, arg);
+  if (!arg[0] || strcasecmp(arg, mine) == 0) {
+    chat_log_add("-- your executable matches the host (%s) --", mine);
+    return;
+  }
+  chat_log_add("!! WARNING: the host runs \"%s\" but you run \"%s\" !!", arg, mine);
+  chat_log_add("!! Different executables may be INCOMPATIBLE - switch to the host's port to be safe !!");
+  status_set("EXE MISMATCH: host=%s  you=%s", arg, mine);
+}
+
+void copy_or_empty(char* dst, size_t size, const char* arg) {
+  text_copy(dst, size, std::strcmp(arg, "_") == 0 ? "" : arg);
+}
+
+void handle_setargs(const char* arg) {
+  copy_or_empty(g_lobby.shared_args, sizeof g_lobby.shared_args, arg);
+  text_copy(g_lobby.args_snapshot, sizeof g_lobby.args_snapshot, g_lobby.shared_args);
+  text_copy(g_lobby.args_sent, sizeof g_lobby.args_sent, g_lobby.shared_args);
+}
+
+bool handle_map_line(const char* word, const char* arg) {
+  if (std::strcmp(word, "MAPSTART") == 0) {
+    map_rx_start(arg);
+  } else if (std::strcmp(word, "MAPCHUNK") == 0) {
+    map_rx_chunk(arg);
+  } else if (std::strcmp(word, "MAPABORT") == 0) {
+    map_rx_abort(arg);
+  } else if (std::strcmp(word, "MAPEND") == 0) {
+    if (map_rx_active()) map_rx_end();
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool handle_table_line(const char* word, const char* arg) {
+  if (std::strcmp(word, "PEERCLR") == 0) {
+    table_clear();
+  } else if (std::strcmp(word, "PEER") == 0) {
+    handle_peer(arg);
+  } else if (std::strcmp(word, "BYE") == 0) {
+    long k = read_number(arg);
+    if (k >= 0 && k < MAX_PLAYERS) slot_free(static_cast<int>(k));
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool handle_room_line(const char* word, const char* arg) {
+  if (std::strcmp(word, "HOSTEXE") == 0) {
+    handle_hostexe(arg);
+  } else if (std::strcmp(word, "GAMEMODE") == 0) {
+    copy_or_empty(g_lobby.game_mode, sizeof g_lobby.game_mode, arg);
+  } else if (std::strcmp(word, "ARGSLOCK") == 0) {
+    g_lobby.args_locked = read_number(arg) != 0 ? 1 : 0;
+  } else if (std::strcmp(word, "SETARGS") == 0) {
+    handle_setargs(arg);
+  } else if (std::strcmp(word, "MAP") == 0) {
+    handle_map(arg);
+  } else if (std::strcmp(word, "FRAGLIMIT") == 0) {
+    g_lobby.frag_limit = static_cast<int32_t>(read_number(arg));
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool handle_session_line(const char* word, const char* arg) {
+  if (std::strcmp(word, "CHALLENGE") == 0) {
+    handle_challenge(arg);
+  } else if (std::strcmp(word, "AUTHOK") == 0) {
+    handle_authok();
+  } else if (std::strcmp(word, "DENY") == 0) {
+    handle_deny(arg);
+  } else if (std::strcmp(word, "WELCOME") == 0) {
+    handle_welcome(arg);
+  } else if (std::strcmp(word, "PING") == 0) {
+    net_sendf(g_lobby.host_link, "PONG %s", arg);
+  } else if (std::strcmp(word, "QUIT") == 0) {
+    handle_quit(arg);
+  } else if (std::strcmp(word, "LAUNCH") == 0) {
+    chat_log_add("*** HOST INITIATED LAUNCH ***");
+    launch_game();
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool handle_social_line(const char* word, const char* arg) {
+  if (std::strcmp(word, "CHAT") == 0) {
+    handle_chat(arg);
+  } else if (std::strcmp(word, "ALERT") == 0) {
+    chat_log_add("*** ALERT by %s ***", arg[0] ? arg : "peer");
+  } else {
+    return false;
+  }
+  return true;
+}
+}  // namespace
+
+void client_handle_line(int32_t, char* line) {
+  if (g_client_read_link != NET_NO_SOCKET && g_lobby.host_link != g_client_read_link) return;
+  char word[16];
+  const char* arg = "";
+  parse_command(line, word, &arg);
+  if (handle_session_line(word, arg) || handle_table_line(word, arg) ||
+      handle_room_line(word, arg) || handle_social_line(word, arg)) {
+    return;
+  }
+  handle_map_line(word, arg);
+}

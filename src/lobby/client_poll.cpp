@@ -1,0 +1,49 @@
+// The client's share of each frame: read the host's lines, greet on time.
+#include "app/message_log.h"
+#include "app/settings.h"
+#include "lobby/lobby_ops.h"
+#include "lobby/lobby_read.h"
+#include "lobby/player_table.h"
+#include "lobby/lobby_protocol.h"
+#include "lobby/map_transfer.h"
+#include "net/address_discovery.h"
+#include "net/address_text.h"
+#include "net/socket_ops.h"
+#include "platform/clock.h"
+
+net_socket g_client_read_link = NET_NO_SOCKET;
+
+namespace {
+constexpr uint32_t GREETING_DELAY_MS = 150;
+
+bool host_link_gone(int32_t, net_socket sock) { return g_lobby.host_link != sock; }
+}  // namespace
+
+void client_poll() {
+  net_socket sock = g_lobby.host_link;
+  if (sock == NET_NO_SOCKET) return;
+  int ready = 0;
+  if (net_poll_readable(&sock, 1, &ready) > 0 && ready) {
+    g_client_read_link = sock;
+    int r = lobby_read_link(sock, &g_lobby.host_reader, client_handle_line, 0, host_link_gone);
+    g_client_read_link = NET_NO_SOCKET;
+    if (r < 0) {
+      chat_log_add("*** DISCONNECTED FROM HOST ***");
+      leave_room("host disconnected");
+    }
+  }
+  uint32_t now = clock_ms();
+  if (g_lobby.host_link != NET_NO_SOCKET && !g_lobby.hello_sent && g_lobby.greet_at != 0 &&
+      now - g_lobby.greet_at > GREETING_DELAY_MS) {
+    send_hello();
+    g_lobby.greet_at = 0;
+  }
+}
+
+void send_hello() {
+  sanitize_player_name();
+  net_sendf(g_lobby.host_link, "HELLO %s %s %d %s %s", "DUKE3DLOBBY/2", g_settings.player_name,
+            g_lobby.game_port, is_valid_ipv4(own_ipv4) ? own_ipv4 : "-",
+            exe_file_name(g_settings.exe_path));
+  g_lobby.hello_sent = 1;
+}

@@ -1,0 +1,194 @@
+// What the host does with each line from a client.
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+#include "app/app_state.h"
+#include "app/message_log.h"
+#include "app/settings.h"
+#include "lobby/host_links.h"
+#include "lobby/host_map_relay.h"
+#include "lobby/lobby_ops.h"
+#include "lobby/player_table.h"
+#include "lobby/lobby_protocol.h"
+#include "lobby/map_transfer.h"
+#include "net/address_text.h"
+#include "platform/clock.h"
+#include "platform/text_copy.h"
+
+namespace {
+const char* or_peer(const char* name) { return name[0] ? name : "peer"; }
+
+void handle_auth(int k, const char* word, const char* arg) {
+  PlayerSlot& s = g_players.slots[k];
+  if (std::strcmp(word, "AUTH") != 0) return;
+  char expected[41];
+  hmac_sha1_hex(g_settings.room_password, s.nonce, expected);
+  if (auth_response_matches(expected, arg)) {
+    s.authed = 1;
+    host_sendf(k, "AUTHOK");
+    return;
+  }
+  host_sendf(k, "DENY bad_password");
+  chat_log_add("-- kicked %s: bad password --", s.address);
+  host_release_slot(k);
+}
+
+void log_private_ipv4(const char* name, const char* ipv4) {
+  chat_log_add("!! WARNING: %s sent a PRIVATE LAN IP (%s)", name, ipv4);
+  chat_log_add("!! Won't connect across internet \xE2\x80\x94 peer needs ipify auto-detect");
+}
+
+void console_joined(const PlayerSlot& s) {
+  if (!g_app.console_attached) return;
+  int n = count_players();
+  std::printf("[HOST] %s joined from %s \xE2\x80\x94 %d player%s in lobby\n", s.name, s.address, n,
+              n == 1 ? "" : "s");
+  std::printf("[HOST] type 'go' + ENTER to start the match\n");
+  std::fflush(stdout);
+}
+
+void handle_hello(int k, const char* arg) {
+  PlayerSlot& s = g_players.slots[k];
+  HelloFields f;
+  if (read_hello_fields(arg, g_lobby.game_port, &f) < 2) return;
+  if (std::strcmp(f.protocol, "DUKE3DLOBBY/2") != 0) {
+    host_sendf(k, "QUIT protocol_mismatch");
+    chat_log_add("-- kicked %s: proto mismatch --", s.address);
+    host_release_slot(k);
+    broadcast_table();
+    return;
+  }
+  const char* own_exe = exe_file_name(g_settings.exe_path);
+  text_copy(s.exe, sizeof s.exe, f.exe[0] ? f.exe : "?");
+  if (f.exe[0] && strcasecmp(f.exe, own_exe) != 0) {
+    chat_log_add("!! %s uses a DIFFERENT port (%s) - flagged with (!) (room is %s) !!", f.name,
+                 f.exe, own_exe[0] ? own_exe : "?");
+  }
+  text_copy(s.name, sizeof s.name, f.name);
+  s.game_port = f.game_port >= 1 && f.game_port <= 65535 ? f.game_port : g_lobby.game_port;
+  s.ipv4[0] = '\0';
+  if (is_valid_ipv4(f.ipv4)) {
+    text_copy(s.ipv4, sizeof s.ipv4, f.ipv4);
+    if (is_private_ipv4(f.ipv4)) log_private_ipv4(f.name, f.ipv4);
+  }
+  chat_log_add("*** %s JOINED (%s:%d) ***", s.name, s.address, s.game_port);
+  console_joined(s);
+  host_sendf(k, "WELCOME %d %d", k, g_lobby.frag_limit);
+  host_sendf(k, "HOSTEXE %s", own_exe[0] ? own_exe : "?");
+  if (g_lobby.selected_map[0]) host_sendf(k, "MAP %s", g_lobby.selected_map);
+  send_args_to_slot(k);
+  broadcast_table();
+}
+
+void handle_chat(int k, const char* arg) {
+  const PlayerSlot& s = g_players.slots[k];
+  chat_log_add("<%s> %s", s.name, arg);
+  host_send_all("CHAT %s %s", s.name, arg);
+}
+
+void handle_alert(int k) {
+  uint32_t now = clock_ms();
+  if (g_lobby.alert_at != 0 && now - g_lobby.alert_at < 10000) return;
+  g_lobby.alert_at = now;
+  const char* name = or_peer(g_players.slots[k].name);
+  chat_log_add("*** ALERT by %s ***", name);
+  host_send_all("ALERT %s", name);
+}
+
+void handle_ready(int k, const char* arg) {
+  PlayerSlot& s = g_players.slots[k];
+  s.ready = read_number(arg) != 0 ? 1 : 0;
+  chat_log_add("-- %s %s --", s.name, s.ready ? "ACTIVATED PLAY" : "DE-ACTIVATED PLAY");
+  broadcast_table();
+  if (all_ready()) {
+    chat_log_add("*** ALL PLAYERS READY - LAUNCHING ***");
+    start_launch();
+  }
+}
+
+void handle_team(int k, const char* arg) {
+  long t = read_number(arg);
+  g_players.slots[k].team = static_cast<int32_t>(t < 0 ? 0 : t > 4 ? 4 : t);
+  broadcast_table();
+}
+
+void handle_myexe(int k, const char* arg) {
+  PlayerSlot& s = g_players.slots[k];
+  char exe[64];
+  if (read_exe_field(arg, exe) < 1) return;
+  text_copy(s.exe, sizeof s.exe, exe);
+  chat_log_add("-- %s switched port to %s --", or_peer(s.name), exe);
+  broadcast_table();
+}
+
+void handle_setargs(const char* arg) {
+  if (g_lobby.args_locked) return;
+  text_copy(g_lobby.shared_args, sizeof g_lobby.shared_args,
+            std::strcmp(arg, "_") == 0 ? "" : arg);
+  text_copy(g_lobby.args_snapshot, sizeof g_lobby.args_snapshot, g_lobby.shared_args);
+  broadcast_args();
+}
+
+void handle_quit(int k) {
+  chat_log_add("*** %s DISCONNECTED ***", g_players.slots[k].name);
+  host_release_slot(k);
+  broadcast_table();
+}
+
+void handle_pong(int k, const char* arg) {
+  uint32_t rtt = clock_ms() - read_unsigned(arg);
+  g_players.slots[k].ping_ms = static_cast<int32_t>(rtt < 60000 ? rtt : 60000);
+}
+
+bool handle_map_line(int k, const char* word, const char* arg) {
+  if (std::strcmp(word, "MAPSTART") == 0) {
+    host_map_start(k, arg);
+  } else if (std::strcmp(word, "MAPCHUNK") == 0) {
+    host_map_chunk(k, arg);
+  } else if (std::strcmp(word, "MAPABORT") == 0) {
+    host_map_abort(k, arg);
+  } else if (std::strcmp(word, "MAPEND") == 0) {
+    host_map_end(k);
+  } else {
+    return false;
+  }
+  return true;
+}
+}  // namespace
+
+void host_handle_line(int32_t k, char* line) {
+  if (k < 0 || k >= MAX_PLAYERS || !g_players.slots[k].in_use) return;
+  PlayerSlot& s = g_players.slots[k];
+  if (s.sock == NET_NO_SOCKET || s.is_local) return;
+  char word[16];
+  const char* arg = "";
+  parse_command(line, word, &arg);
+  if (!s.authed) {
+    handle_auth(k, word, arg);
+    return;
+  }
+  if (std::strcmp(word, "HELLO") == 0) {
+    handle_hello(k, arg);
+  } else if (std::strcmp(word, "CHAT") == 0) {
+    handle_chat(k, arg);
+  } else if (std::strcmp(word, "ALERT") == 0) {
+    handle_alert(k);
+  } else if (std::strcmp(word, "READY") == 0) {
+    handle_ready(k, arg);
+  } else if (std::strcmp(word, "SETTEAM") == 0) {
+    handle_team(k, arg);
+  } else if (std::strcmp(word, "MYEXE") == 0) {
+    handle_myexe(k, arg);
+  } else if (std::strcmp(word, "SETARGS") == 0) {
+    handle_setargs(arg);
+  } else if (std::strcmp(word, "QUIT") == 0) {
+    handle_quit(k);
+  } else if (std::strcmp(word, "PONG") == 0) {
+    handle_pong(k, arg);
+  } else if (std::strcmp(word, "PING") == 0) {
+    host_sendf(k, "PONG %s", arg);
+  } else {
+    handle_map_line(k, word, arg);
+  }
+}

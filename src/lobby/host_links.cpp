@@ -1,0 +1,99 @@
+#include "lobby/host_links.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "app/app_state.h"
+#include "app/message_log.h"
+#include "lobby/host_map_relay.h"
+#include "lobby/lobby_ops.h"
+#include "lobby/player_table.h"
+#include "net/socket_io.h"
+
+namespace {
+bool g_dead[MAX_PLAYERS];
+bool g_dropping = false;
+
+bool valid_index(int k) { return k >= 0 && k < MAX_PLAYERS; }
+}  // namespace
+
+bool host_slot_listening(int k) {
+  if (!valid_index(k)) return false;
+  const PlayerSlot& s = g_players.slots[k];
+  return s.in_use && s.authed && s.sock != NET_NO_SOCKET;
+}
+
+int host_sendf(int k, const char* fmt, ...) {
+  if (!valid_index(k)) return -1;
+  PlayerSlot& s = g_players.slots[k];
+  if (!s.in_use || s.sock == NET_NO_SOCKET || g_dead[k]) return -1;
+  va_list ap;
+  va_start(ap, fmt);
+  int r = net_vsendf_line(s.sock, 0, fmt, ap);
+  va_end(ap);
+  // A line cut off half-way leaves the stream unusable, and a reader that stopped would
+  // cost the whole retry window again for every further line.
+  if (r != 0) g_dead[k] = true;
+  return r;
+}
+
+void host_send_all(const char* fmt, ...) {
+  for (int k = 0; k < MAX_PLAYERS; ++k) {
+    if (!host_slot_listening(k) || g_dead[k]) continue;
+    va_list ap;
+    va_start(ap, fmt);
+    if (net_vsendf_line(g_players.slots[k].sock, 0, fmt, ap) != 0) g_dead[k] = true;
+    va_end(ap);
+  }
+}
+
+void host_mark_dead(int k) {
+  if (valid_index(k)) g_dead[k] = true;
+}
+
+bool host_link_dead(int k) { return valid_index(k) && g_dead[k]; }
+
+void host_link_clear(int k) {
+  if (valid_index(k)) g_dead[k] = false;
+}
+
+void host_release_slot(int k) {
+  if (!valid_index(k)) return;
+  host_map_slot_gone(k);
+  slot_free(k);
+  g_dead[k] = false;
+}
+
+void host_links_reset() {
+  for (bool& d : g_dead) d = false;
+}
+
+void host_drop_slot(int k) {
+  PlayerSlot& s = g_players.slots[k];
+  chat_log_add("*** %s DROPPED ***", s.name[0] ? s.name : "peer");
+  if (g_app.console_attached) {
+    int left = count_players() - 1;
+    std::printf("[HOST] %s left \xE2\x80\x94 %d player%s remaining\n", s.name, left,
+                left == 1 ? "" : "s");
+    std::fflush(stdout);
+  }
+  host_release_slot(k);
+  broadcast_table();
+}
+
+void host_drop_dead_links() {
+  if (g_dropping) return;
+  g_dropping = true;
+  // Each drop broadcasts the table, which may find further dead links; at most eight.
+  for (int round = 0; round <= MAX_PLAYERS; ++round) {
+    int k = 0;
+    while (k < MAX_PLAYERS && !g_dead[k]) ++k;
+    if (k == MAX_PLAYERS) break;
+    if (g_players.slots[k].in_use && g_players.slots[k].sock != NET_NO_SOCKET) {
+      host_drop_slot(k);
+    } else {
+      g_dead[k] = false;
+    }
+  }
+  g_dropping = false;
+}

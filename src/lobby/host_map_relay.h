@@ -1,0 +1,10 @@
+#pragma once
+
+// The host's side of map transfer: one reception at a time, fed only by the client that
+// announced it, and passed on to the other players only when it arrived complete.
+void host_map_start(int k, const char* arg);
+void host_map_chunk(int k, const char* arg);
+void host_map_abort(int k, const char* arg);
+void host_map_end(int k);
+// Slot k is gone: a reception it was feeding is abandoned.
+void host_map_slot_gone(int k);

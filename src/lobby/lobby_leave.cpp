@@ -1,0 +1,70 @@
+// Ending a lobby: the host's and the client's goodbye, and a client leaving its room.
+#include "app/app_state.h"
+#include "app/status_line.h"
+#include "irc/irc_ops.h"
+#include "lobby/host_links.h"
+#include "lobby/lobby_ops.h"
+#include "lobby/player_table.h"
+#include "lobby/lobby_protocol.h"
+#include "lobby/map_transfer.h"
+#include "platform/sleep.h"
+
+namespace {
+void close_socket(net_socket* sock) {
+  if (*sock != NET_NO_SOCKET) net_close(*sock);
+  *sock = NET_NO_SOCKET;
+}
+
+void empty_host_reader() {
+  g_lobby.host_reader.count = 0;
+  g_lobby.host_reader.buffer[0] = '\0';
+}
+}  // namespace
+
+void lobby_shutdown() {
+  if (g_lobby.host_link != NET_NO_SOCKET) {
+    net_sendf(g_lobby.host_link, "QUIT");
+    platform_sleep_ms(50);
+  }
+  if (g_lobby.hosting) {
+    bool any = false;
+    for (int k = 0; k < MAX_PLAYERS; ++k) {
+      if (g_players.slots[k].in_use && g_players.slots[k].sock != NET_NO_SOCKET) {
+        host_sendf(k, "QUIT host_shutdown");
+        any = true;
+      }
+    }
+    if (any) platform_sleep_ms(50);
+  }
+  for (int k = 0; k < MAX_PLAYERS; ++k) {
+    if (g_players.slots[k].in_use) host_release_slot(k);
+  }
+  host_links_reset();
+  map_rx_reset();
+  close_socket(&g_lobby.listen_primary);
+  close_socket(&g_lobby.listen_secondary);
+  g_lobby.listening_v4 = 0;
+  g_lobby.listening_v6 = 0;
+  close_socket(&g_lobby.host_link);
+  g_lobby.my_index = -1;
+  empty_host_reader();
+  g_lobby.greet_at = 0;
+  g_lobby.hello_sent = 0;
+}
+
+void leave_room(const char* reason) {
+  close_socket(&g_lobby.host_link);
+  table_clear();
+  empty_host_reader();
+  g_lobby.my_index = -1;
+  g_lobby.hosting = 0;
+  g_lobby.hello_sent = 0;
+  map_rx_reset();
+  if (g_app.return_to_irc && irc_in_channel()) {
+    g_app.return_to_irc = 0;
+    g_app.screen = IRC_LOBBY;
+  } else {
+    g_app.screen = MENU;
+  }
+  status_set("LEFT ROOM: %s", reason);
+}

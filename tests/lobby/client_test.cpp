@@ -1,0 +1,183 @@
+#include "app/app_state.h"
+#include "app/settings.h"
+#include "app/status_line.h"
+#include "lobby/lobby_harness.h"
+#include "lobby/lobby_ops.h"
+#include "lobby/player_table.h"
+#include "lobby/lobby_protocol.h"
+#include "lobby/map_transfer.h"
+#include "platform/clock.h"
+#include "platform/text_copy.h"
+#include "support/launcher_process.h"
+
+#include <memory>
+
+namespace {
+// A client in this process joined to a scripted host.
+struct LobbyClient : LobbyHarness {
+  LineServer server;
+  std::unique_ptr<LinePeer> host;
+
+  bool connect_client(const char* address = "127.0.0.1") {
+    server.close();
+    int port = server.listen(address);
+    std::snprintf(g_settings.join_lobby_port, sizeof g_settings.join_lobby_port, "%d", port);
+    text_copy(g_settings.join_ipv4, sizeof g_settings.join_ipv4, address);
+    g_lobby.hosting = 0;
+    client_connect();
+    host = std::make_unique<LinePeer>(server.accept(1000));
+    return host->connected() && g_lobby.host_link >= 0;
+  }
+  // Sends lines as the host and lets the client handle them.
+  void host_says(const std::vector<std::string>& lines) {
+    for (const std::string& l : lines) host->send_line(l);
+    for (int i = 0; i < 5; ++i) frame();
+  }
+};
+}  // namespace
+
+TEST_F(LobbyClient, GreetsAfter150msWithoutChallenge) {
+  ASSERT_TRUE(connect_client());
+  EXPECT_EQ(g_app.screen, LOBBY);
+  EXPECT_STREQ(g_status_line, "CONNECTED. WAITING FOR SERVER GREETING...");
+  clock_advance_fake(150);
+  frame();
+  std::string line;
+  EXPECT_FALSE(host->read_line(&line, 50));
+  clock_advance_fake(1);
+  frame();
+  ASSERT_TRUE(host->read_line(&line, 1000));
+  EXPECT_EQ(line, "HELLO DUKE3DLOBBY/2 HOSTY 23513 - duke3d_w32.exe");
+  clock_advance_fake(1000);
+  frame();
+  EXPECT_FALSE(host->read_line(&line, 50)) << "greets once";
+}
+
+TEST_F(LobbyClient, ChallengeThenHelloOnlyAfterAuthOk) {
+  text_copy(g_settings.join_password, sizeof g_settings.join_password, "pw");
+  ASSERT_TRUE(connect_client());
+  host_says({"CHALLENGE 0123456789abcdef"});
+  char expected[41];
+  hmac_sha1_hex("pw", "0123456789abcdef", expected);
+  std::string line;
+  ASSERT_TRUE(host->read_line(&line, 1000));
+  EXPECT_EQ(line, std::string("AUTH ") + expected);
+  clock_advance_fake(5000);
+  frame();
+  EXPECT_FALSE(host->read_line(&line, 50));
+  host_says({"AUTHOK"});
+  ASSERT_TRUE(host->read_line(&line, 1000));
+  EXPECT_EQ(line.rfind("HELLO DUKE3DLOBBY/2 ", 0), 0u);
+  host_says({"DENY bad_password"});
+  EXPECT_STREQ(g_status_line, "AUTH FAILED. WRONG PASSWORD.");
+  EXPECT_EQ(g_lobby.host_link, -1);
+}
+
+TEST_F(LobbyClient, MirrorsTheTableAndIgnoresBadFields) {
+  ASSERT_TRUE(connect_client());
+  host_says({"WELCOME 9 1", "WELCOME 3 5000", "PEERCLR",
+             "PEER 0 Host self 23513 1 203.0.113.5 12 2 duke3d_w32.exe",
+             "PEER 3 Me * 23600 0 - 0 7 duke3d_w32.exe",
+             "PEER 5 Pat 192.0.2.9 23513 0 10.0.0.9 0 1 x.exe",
+             "PEER 6 Three fields", "PEER 8 Eight 1.2.3.4 23513", "PEER -1 Neg 1.2.3.4 1",
+             "PEER 99999999999999999999 Big 1.2.3.4 1",
+             "PEER 7 AVeryLongNameThatGoesOnAndOn 2001:db8::1 23513"});
+  EXPECT_TRUE(log_has("!! HOST SENT INVALID PLAYER INDEX (9) - IGNORED"));
+  EXPECT_EQ(g_lobby.my_index, 3);
+  EXPECT_EQ(g_lobby.frag_limit, 999);
+  EXPECT_EQ(count_players(), 4);
+  EXPECT_EQ(g_players.slots[3].is_local, 1);
+  EXPECT_STREQ(g_players.slots[3].address, "self");
+  EXPECT_EQ(g_players.slots[3].team, 0);
+  EXPECT_EQ(g_players.slots[0].ping_ms, 12);
+  EXPECT_STREQ(g_players.slots[0].ipv4, "203.0.113.5");
+  EXPECT_TRUE(log_has("!! WARNING: Pat sent a PRIVATE LAN IP (10.0.0.9)"));
+  EXPECT_STREQ(g_players.slots[7].name, "AVeryLongNameThatGoesOn");
+  EXPECT_STREQ(g_players.slots[7].address, "AndOn") << "the cut remainder starts the next field";
+
+  host_says({"MAP dm1.map", "MAP ../x.map"});
+  EXPECT_TRUE(log_has("-- HOST SELECTED MAP: dm1.map --"));
+  EXPECT_TRUE(log_has("!! HOST SENT INVALID MAP NAME - IGNORED !!"));
+  EXPECT_STREQ(g_lobby.selected_map, "");
+  host_says({"FRAGLIMIT 5000", "ARGSLOCK 0", "SETARGS /v3", "GAMEMODE _", "HOSTEXE other.exe",
+             "CHAT Bob hi  there", "CHAT lonely", "ALERT Bob", "PING 42", "BYE 5"});
+  EXPECT_EQ(g_lobby.frag_limit, 5000);
+  EXPECT_EQ(g_lobby.args_locked, 0);
+  EXPECT_STREQ(g_lobby.shared_args, "/v3");
+  EXPECT_STREQ(g_lobby.args_sent, "/v3");
+  EXPECT_STREQ(g_status_line, "EXE MISMATCH: host=other.exe  you=duke3d_w32.exe");
+  EXPECT_TRUE(log_has("<Bob> hi  there"));
+  EXPECT_TRUE(log_has("lonely"));
+  EXPECT_TRUE(log_has("*** ALERT by Bob ***"));
+  EXPECT_FALSE(g_players.slots[5].in_use);
+  std::string line;
+  ASSERT_TRUE(host->wait_line("PONG", &line, 1000));
+  EXPECT_EQ(line, "PONG 42");
+}
+
+TEST_F(LobbyClient, SharedArgumentEditsReachTheHostOnlyWhenUnlocked) {
+  ASSERT_TRUE(connect_client());
+  host_says({"ARGSLOCK 1", "SETARGS _"});
+  text_copy(g_lobby.shared_args, sizeof g_lobby.shared_args, "/locked");
+  frame();
+  clock_advance_fake(1000);
+  frame();
+  std::string line;
+  EXPECT_FALSE(host->wait_line("SETARGS", &line, 50));
+  host_says({"ARGSLOCK 0"});
+  text_copy(g_lobby.shared_args, sizeof g_lobby.shared_args, "/mine");
+  frame();
+  clock_advance_fake(599);
+  frame();
+  EXPECT_FALSE(host->wait_line("SETARGS", &line, 50));
+  clock_advance_fake(1);
+  frame();
+  ASSERT_TRUE(host->wait_line("SETARGS", &line, 1000));
+  EXPECT_EQ(line, "SETARGS /mine");
+}
+
+TEST_F(LobbyClient, QuitReasonsAndLostHostLeaveTheRoom) {
+  ASSERT_TRUE(connect_client());
+  host_says({"QUIT exe_mismatch   eduke32.exe"});
+  EXPECT_TRUE(log_has("!! CANNOT JOIN: this room runs a DIFFERENT port (eduke32.exe) !!"));
+  EXPECT_STREQ(g_status_line, "LEFT ROOM: wrong port");
+  EXPECT_EQ(g_app.screen, MENU);
+
+  ASSERT_TRUE(connect_client());
+  host_says({"QUIT", "CHAT after quit"});
+  EXPECT_STREQ(g_status_line, "LEFT ROOM: host_shutdown");
+  EXPECT_FALSE(log_has("after quit"));
+
+  ASSERT_TRUE(connect_client());
+  host->close();
+  for (int i = 0; i < 20 && g_lobby.host_link >= 0; ++i) frame();
+  EXPECT_TRUE(log_has("*** DISCONNECTED FROM HOST ***"));
+  EXPECT_STREQ(g_status_line, "LEFT ROOM: host disconnected");
+}
+
+TEST_F(LobbyClient, ConnectFailuresExplainThemselves) {
+  g_settings.join_family = 4;
+  text_copy(g_settings.join_ipv4, sizeof g_settings.join_ipv4, "300.1.1.1");
+  client_connect();
+  EXPECT_STREQ(g_status_line, "INVALID IPv4 ADDRESS.");
+  g_settings.join_family = 6;
+  g_settings.join_ipv4[0] = '\0';
+  text_copy(g_settings.join_ipv6, sizeof g_settings.join_ipv6, "[fe80::1] ");
+  client_connect();
+  EXPECT_STREQ(g_status_line, "BAD IPv6: fe80:: is link-local. Use a global IPv6.");
+  g_settings.join_ipv6[0] = '\0';
+  client_connect();
+  EXPECT_STREQ(g_status_line, "ENTER AN IPv4 OR IPv6 ADDRESS FIRST.");
+
+  int closed_port = free_tcp_port();
+  std::snprintf(g_settings.join_lobby_port, sizeof g_settings.join_lobby_port, "%d", closed_port);
+  g_settings.join_family = 4;
+  text_copy(g_settings.join_ipv4, sizeof g_settings.join_ipv4, "127.0.0.1");
+  client_connect();
+  EXPECT_EQ(g_lobby.host_link, -1);
+  std::string status = g_status_line;
+  EXPECT_EQ(status.rfind("CONNECT FAILED: 127.0.0.1:" + std::to_string(closed_port) + " (err=", 0), 0u);
+  EXPECT_NE(status.find(" (host is not accepting connections - is the host hosting?)"),
+            std::string::npos);
+  EXPECT_TRUE(log_has("!! CONNECT FAILED: 127.0.0.1:"));
+}

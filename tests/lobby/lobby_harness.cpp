@@ -1,0 +1,136 @@
+#include "lobby/lobby_harness.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "app/app_state.h"
+#include "app/message_log.h"
+#include "app/settings.h"
+#include "lobby/lobby_ops.h"
+#include "lobby/player_table.h"
+#include "net/address_discovery.h"
+#include "platform/clock.h"
+#include "platform/text_copy.h"
+#include "support/launcher_process.h"
+
+namespace {
+std::vector<std::string> g_logged;  // every chat_log line since SetUp, beyond the 128 rows
+
+void record_line(const MessageLog* log, const char* text) {
+  if (log == &chat_log) g_logged.push_back(text);
+}
+
+void reset_lobby_state() {
+  lobby_shutdown();
+  table_init();
+  g_lobby = LobbyState{};
+  g_app = AppState{};
+  log_clear(&chat_log);
+  Settings& s = g_settings;
+  s = Settings{};
+  text_copy(s.player_name, sizeof s.player_name, "HOSTY");
+  text_copy(s.exe_path, sizeof s.exe_path, "duke3d_w32.exe");
+  text_copy(s.host_lobby_port, sizeof s.host_lobby_port, "23514");
+  text_copy(s.game_port, sizeof s.game_port, "23513");
+  text_copy(s.join_lobby_port, sizeof s.join_lobby_port, "23514");
+  s.join_family = 4;
+}
+}  // namespace
+
+void LobbyHarness::SetUp() {
+  // Address discovery must not reach outside this machine.
+  for (const char* v : {"TALVEX_PUBLIC_IP_V4", "TALVEX_PUBLIC_IP_V6", "TALVEX_RESOLVER_V4",
+                        "TALVEX_RESOLVER_V6"}) {
+    setenv(v, "", 1);
+  }
+  static bool observing = false;
+  if (!observing) log_add_observer(record_line);
+  observing = true;
+  reset_lobby_state();
+  g_logged.clear();
+  maps_dir = make_temp_dir("maps");
+  text_copy(g_settings.maps_dir, sizeof g_settings.maps_dir, maps_dir.c_str());
+  // The launch writes its peer list beside the executable: keep it in the temp folder.
+  std::snprintf(g_settings.exe_path, sizeof g_settings.exe_path, "%s/duke3d_w32.exe",
+                maps_dir.c_str());
+  clock_set_fake(100000);
+}
+
+void LobbyHarness::TearDown() {
+  reset_lobby_state();
+  clock_use_real();
+  std::string cmd = "rm -rf '" + maps_dir + "'";
+  if (std::system(cmd.c_str()) != 0) {
+  }
+}
+
+int LobbyHarness::start_host(const char* password) {
+  int port = free_tcp_port();
+  std::snprintf(g_settings.host_lobby_port, sizeof g_settings.host_lobby_port, "%d", port);
+  if (password) {
+    g_settings.room_password_on = 1;
+    text_copy(g_settings.room_password, sizeof g_settings.room_password, password);
+  }
+  g_lobby.hosting = 1;
+  host_start();
+  return g_lobby.listen_primary >= 0 ? port : 0;
+}
+
+void LobbyHarness::frame(bool with_ping_round) {
+  lobby_poll();
+  args_sync_tick();
+  if (with_ping_round) ping_round();
+}
+
+bool LobbyHarness::expect_line(LinePeer& peer, const std::string& prefix, std::string* line,
+                               int frames) {
+  std::string l;
+  for (int i = 0; i < frames; ++i) {
+    frame();
+    while (peer.read_line(&l, i == 0 ? 0 : 2)) {
+      if (l.compare(0, prefix.size(), prefix) == 0) {
+        if (line) *line = l;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+std::vector<std::string> LobbyHarness::collect(LinePeer& peer, int frames) {
+  std::vector<std::string> lines;
+  std::string l;
+  for (int i = 0; i < frames; ++i) {
+    frame();
+    while (peer.read_line(&l, 2)) lines.push_back(l);
+  }
+  return lines;
+}
+
+LinePeer LobbyHarness::join(int port, const std::string& name, const std::string& exe) {
+  LinePeer peer;
+  EXPECT_TRUE(peer.connect("127.0.0.1", port));
+  frame();
+  peer.send_line("HELLO DUKE3DLOBBY/2 " + name + " 23513 - " + exe);
+  EXPECT_TRUE(expect_line(peer, "WELCOME")) << name;
+  return peer;
+}
+
+bool LobbyHarness::log_has(const std::string& needle) const { return log_count(needle) > 0; }
+
+int LobbyHarness::log_count(const std::string& needle) const {
+  int n = 0;
+  for (const std::string& line : g_logged) n += line.find(needle) != std::string::npos ? 1 : 0;
+  return n;
+}
+
+std::string table_text() {
+  std::string out;
+  for (int k = 0; k < MAX_PLAYERS; ++k) {
+    const PlayerSlot& s = g_players.slots[k];
+    out += std::to_string(k) + ":";
+    out += s.in_use ? std::string(s.name) + "/" + s.address + "/" + std::to_string(s.ready) : "-";
+    out += "\n";
+  }
+  return out;
+}
