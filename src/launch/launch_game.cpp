@@ -6,7 +6,7 @@
 #include "app/message_log.h"
 #include "app/settings.h"
 #include "app/status_line.h"
-#include "launch/borrowed_pending.h"
+#include "lobby/lobby_ops.h"
 #include "launch/game_process.h"
 #include "launch/launch_ops.h"
 #include "lobby/lobby_protocol.h"
