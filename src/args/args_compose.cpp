@@ -1,6 +1,7 @@
 // Turning the schema's entries into argument text, and the lobby's game-mode text.
 #include <cstring>
 
+#include "app/ascii_text.h"
 #include "app/status_line.h"
 #include "args/args_schema.h"
 #include "args/args_state.h"
@@ -32,7 +33,7 @@ void append_entry(char* out, size_t size, const ArgEntry& entry) {
 }  // namespace
 
 bool args_entry_is_personal(const ArgEntry* entry) {
-  return args_text_equal_nocase(entry->type, "client");
+  return ascii_equals_nocase(entry->type, "client");
 }
 
 void compose_args(char* out, int size, int personal) {
@@ -49,7 +50,7 @@ void update_game_mode() {
   g_lobby.game_mode[0] = '\0';
   for (int i = 0; i < g_args_schema.count; ++i) {
     const ArgEntry& entry = g_args_schema.entries[i];
-    if (!args_text_equal_nocase(entry.id, "game_mode")) continue;
+    if (!ascii_equals_nocase(entry.id, "game_mode")) continue;
     for (int k = 0; k < entry.option_count; ++k) {
       if (std::strcmp(entry.options[k].value, entry.value) == 0) {
         text_copy(g_lobby.game_mode, sizeof g_lobby.game_mode, entry.options[k].label);

@@ -59,5 +59,3 @@ int schema_parse_text(const char* text);
 // one (compared without case). The lobby badge and the room announcements show it.
 bool schema_has_custom_title();
 
-// ASCII comparison without regard to case.
-bool args_text_equal_nocase(const char* a, const char* b);

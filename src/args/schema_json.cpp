@@ -2,6 +2,7 @@
 // Every step stops at the text's terminator; a backslash never carries a read past it.
 #include <cstring>
 
+#include "app/ascii_text.h"
 #include "args/schema_reader.h"
 #include "platform/text_copy.h"
 
@@ -13,7 +14,6 @@ bool ends_bare_token(char c) {
   return c == '\0' || c == ',' || c == ']' || c == '}' || is_space(c);
 }
 
-char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
 // Brackets of the other kind and everything but strings are plain characters here, so
 // nesting depth costs nothing but a counter.
@@ -42,11 +42,11 @@ const char* read_option_member(const char* pos, const char* key, void* ctx) {
   pos = json_read_string(pos, text, sizeof text);
   if (!pos) return nullptr;
   ArgOption* option = static_cast<ArgOption*>(ctx);
-  if (args_text_equal_nocase(key, "value")) {
+  if (ascii_equals_nocase(key, "value")) {
     text_copy(option->value, sizeof option->value, text);
-  } else if (args_text_equal_nocase(key, "label")) {
+  } else if (ascii_equals_nocase(key, "label")) {
     text_copy(option->label, sizeof option->label, text);
-  } else if (args_text_equal_nocase(key, "param")) {
+  } else if (ascii_equals_nocase(key, "param")) {
     text_copy(option->param, sizeof option->param, text);
   }
   return pos;
@@ -58,14 +58,6 @@ const char* json_skip_element(const char* pos) {
   const char* next = json_skip_value(pos);
   if (!next || (next == pos && *pos == '}')) return nullptr;
   return next;
-}
-
-bool args_text_equal_nocase(const char* a, const char* b) {
-  while (*a && lower_ascii(*a) == lower_ascii(*b)) {
-    ++a;
-    ++b;
-  }
-  return lower_ascii(*a) == lower_ascii(*b);
 }
 
 const char* json_skip_space(const char* pos) {

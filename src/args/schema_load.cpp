@@ -3,6 +3,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "app/ascii_text.h"
 #include "app/status_line.h"
 #include "args/schema_reader.h"
 #include "platform/text_copy.h"
@@ -14,49 +15,49 @@ namespace {
 char g_read_buffer[SCHEMA_READ_BUFFER_SIZE];
 
 bool is_on_word(const char* text) {
-  return args_text_equal_nocase(text, "true") || args_text_equal_nocase(text, "1");
+  return ascii_equals_nocase(text, "true") || ascii_equals_nocase(text, "1");
 }
 
 bool is_off_word(const char* text) {
-  return args_text_equal_nocase(text, "false") || args_text_equal_nocase(text, "0");
+  return ascii_equals_nocase(text, "false") || ascii_equals_nocase(text, "0");
 }
 
 void apply_string_value(ArgEntry* entry, const char* key, const char* text) {
-  if (args_text_equal_nocase(key, "kind")) {
-    entry->is_text = args_text_equal_nocase(text, "text") ? 1 : 0;
-  } else if (args_text_equal_nocase(key, "id")) {
+  if (ascii_equals_nocase(key, "kind")) {
+    entry->is_text = ascii_equals_nocase(text, "text") ? 1 : 0;
+  } else if (ascii_equals_nocase(key, "id")) {
     text_copy(entry->id, sizeof entry->id, text);
-  } else if (args_text_equal_nocase(key, "label")) {
+  } else if (ascii_equals_nocase(key, "label")) {
     text_copy(entry->label, sizeof entry->label, text);
-  } else if (args_text_equal_nocase(key, "prefix")) {
+  } else if (ascii_equals_nocase(key, "prefix")) {
     text_copy(entry->prefix, sizeof entry->prefix, text);
-  } else if (args_text_equal_nocase(key, "type")) {
+  } else if (ascii_equals_nocase(key, "type")) {
     text_copy(entry->type, sizeof entry->type, text);
-  } else if (args_text_equal_nocase(key, "default")) {
+  } else if (ascii_equals_nocase(key, "default")) {
     text_copy(entry->value, sizeof entry->value, text);
     if (is_on_word(text)) entry->enabled = 1;
-  } else if (args_text_equal_nocase(key, "concat")) {
+  } else if (ascii_equals_nocase(key, "concat")) {
     if (is_on_word(text)) entry->concat = 1;
-  } else if (args_text_equal_nocase(key, "bitfield")) {
+  } else if (ascii_equals_nocase(key, "bitfield")) {
     if (is_on_word(text)) entry->bitfield = 1;
   }
 }
 
 void apply_bare_value(ArgEntry* entry, const char* key, const char* raw) {
-  if (args_text_equal_nocase(key, "default")) {
+  if (ascii_equals_nocase(key, "default")) {
     text_copy(entry->value, sizeof entry->value, raw);
     if (is_on_word(raw)) entry->enabled = 1;
     if (is_off_word(raw)) entry->enabled = 0;
-  } else if (args_text_equal_nocase(key, "concat")) {
+  } else if (ascii_equals_nocase(key, "concat")) {
     if (is_on_word(raw)) entry->concat = 1;
-  } else if (args_text_equal_nocase(key, "bitfield")) {
+  } else if (ascii_equals_nocase(key, "bitfield")) {
     if (is_on_word(raw)) entry->bitfield = 1;
   }
 }
 
 const char* read_entry_member(const char* pos, const char* key, void* ctx) {
   ArgEntry* entry = static_cast<ArgEntry*>(ctx);
-  if (args_text_equal_nocase(key, "options")) return json_read_options(pos, entry);
+  if (ascii_equals_nocase(key, "options")) return json_read_options(pos, entry);
   char text[128];
   if (*pos == '"') {
     pos = json_read_string(pos, text, sizeof text);
@@ -82,7 +83,7 @@ bool is_kept_prefix(const char* prefix) {
   while (len > 0 && trimmed[len - 1] == ' ') trimmed[--len] = '\0';
   if (len == 0) return false;
   for (const char* own : {"-net", "-name", "-map", "-team"}) {
-    if (args_text_equal_nocase(trimmed, own)) return false;
+    if (ascii_equals_nocase(trimmed, own)) return false;
   }
   return true;
 }
@@ -115,7 +116,7 @@ const char* read_entries(const char* pos) {
 
 // One top-level member's value; sets the failure text itself.
 const char* read_top_value(const char* pos, const char* key) {
-  if (args_text_equal_nocase(key, "title")) {
+  if (ascii_equals_nocase(key, "title")) {
     // A title that fails to read leaves the one before it.
     char title[sizeof g_args_schema.title];
     pos = json_read_string(pos, title, sizeof title);
@@ -126,7 +127,7 @@ const char* read_top_value(const char* pos, const char* key) {
     text_copy(g_args_schema.title, sizeof g_args_schema.title, title);
     return pos;
   }
-  if (args_text_equal_nocase(key, "entries")) {
+  if (ascii_equals_nocase(key, "entries")) {
     if (*pos != '[') {
       status_set("JSON: entries must be array");
       return nullptr;
@@ -217,5 +218,5 @@ int schema_load(const char* path) {
 
 bool schema_has_custom_title() {
   return g_args_schema.title[0] != '\0' &&
-         !args_text_equal_nocase(g_args_schema.title, SCHEMA_DEFAULT_TITLE);
+         !ascii_equals_nocase(g_args_schema.title, SCHEMA_DEFAULT_TITLE);
 }

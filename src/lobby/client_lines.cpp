@@ -1,7 +1,7 @@
 // What a client does with each line from its host.
 #include <cstring>
-#include <strings.h>
 
+#include "app/ascii_text.h"
 #include "app/message_log.h"
 #include "app/settings.h"
 #include "app/status_line.h"
@@ -127,7 +127,7 @@ void handle_quit(const char* arg) {
 void handle_hostexe(const char* arg) {
   const char* mine = exe_file_name(g_settings.exe_path);
   if (arg[0]) text_copy(g_lobby.room_exe, sizeof g_lobby.room_exe, arg);
-  if (!arg[0] || strcasecmp(arg, mine) == 0) {
+  if (!arg[0] || ascii_equals_nocase(arg, mine)) {
     chat_log_add("-- your executable matches the host (%s) --", mine);
     return;
   }

@@ -1,8 +1,8 @@
 // What the host does with each line from a client.
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
+#include "app/ascii_text.h"
 #include "app/app_state.h"
 #include "app/console.h"
 #include "app/message_log.h"
@@ -60,7 +60,7 @@ void handle_hello(int k, const char* arg) {
   }
   const char* own_exe = exe_file_name(g_settings.exe_path);
   text_copy(s.exe, sizeof s.exe, f.exe[0] ? f.exe : "?");
-  if (f.exe[0] && strcasecmp(f.exe, own_exe) != 0) {
+  if (f.exe[0] && !ascii_equals_nocase(f.exe, own_exe)) {
     chat_log_add("!! %s uses a DIFFERENT port (%s) - flagged with (!) (room is %s) !!", f.name,
                  f.exe, own_exe[0] ? own_exe : "?");
   }
