@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include "app/app_state.h"
+#include "app/console.h"
 #include "app/message_log.h"
 #include "app/settings.h"
 #include "lobby/host_links.h"
@@ -42,9 +43,9 @@ void log_private_ipv4(const char* name, const char* ipv4) {
 void console_joined(const PlayerSlot& s) {
   if (!g_app.console_attached) return;
   int n = count_players();
-  std::printf("[HOST] %s joined from %s \xE2\x80\x94 %d player%s in lobby\n", s.name, s.address, n,
-              n == 1 ? "" : "s");
-  std::printf("[HOST] type 'go' + ENTER to start the match\n");
+  console_print("[HOST] %s joined from %s \xE2\x80\x94 %d player%s in lobby\n", s.name,
+                s.address, n, n == 1 ? "" : "s");
+  console_print("[HOST] type 'go' + ENTER to start the match\n");
   std::fflush(stdout);
 }
 

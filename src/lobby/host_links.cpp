@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/app_state.h"
+#include "app/console.h"
 #include "app/message_log.h"
 #include "lobby/host_map_relay.h"
 #include "lobby/lobby_ops.h"
@@ -73,8 +74,8 @@ void host_drop_slot(int k) {
   chat_log_add("*** %s DROPPED ***", s.name[0] ? s.name : "peer");
   if (g_app.console_attached) {
     int left = count_players() - 1;
-    std::printf("[HOST] %s left \xE2\x80\x94 %d player%s remaining\n", s.name, left,
-                left == 1 ? "" : "s");
+    console_print("[HOST] %s left \xE2\x80\x94 %d player%s remaining\n", s.name, left,
+                  left == 1 ? "" : "s");
     std::fflush(stdout);
   }
   host_release_slot(k);

@@ -1,4 +1,0 @@
-// Stand-in until hosting is merged.
-#include "launch/borrowed_pending.h"
-
-void broadcast_table() {}
