@@ -1,10 +1,9 @@
 // Console mode: a match hosted or joined from a terminal. Keys are read without ever
 // blocking the frame loop, and the program does its own echo and erase.
-#include <strings.h>
-
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/ascii_text.h"
 #include "app/app_state.h"
 #include "app/console.h"
 #include "app/message_log.h"
@@ -46,12 +45,12 @@ void command_who() {
 }
 
 void run_command(const char* line) {
-  if (strcasecmp(line, "go") == 0) {
+  if (ascii_equals_nocase(line, "go")) {
     command_go();
-  } else if (strcasecmp(line, "quit") == 0 || strcasecmp(line, "exit") == 0) {
+  } else if (ascii_equals_nocase(line, "quit") || ascii_equals_nocase(line, "exit")) {
     console_print("[CLI] quit requested \xE2\x80\x94 exiting.\n");
     g_app.running = 0;
-  } else if (strcasecmp(line, "who") == 0 || strcasecmp(line, "list") == 0) {
+  } else if (ascii_equals_nocase(line, "who") || ascii_equals_nocase(line, "list")) {
     command_who();
   } else {
     console_print("[CLI] unknown command '%s' \xE2\x80\x94 try: go, quit, who\n", line);
