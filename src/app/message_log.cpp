@@ -1,4 +1,5 @@
 #include "app/message_log.h"
+#include "app/redraw.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -64,9 +65,13 @@ void log_append(MessageLog* log, const char* text) {
   text_copy(dst, static_cast<size_t>(log->width), text);
   copy_to_log_file(log, dst);
   for (int i = 0; i < g_observer_count; ++i) g_observers[i](log, dst);
+  redraw_request();
 }
 
-void log_clear(MessageLog* log) { log->count = 0; }
+void log_clear(MessageLog* log) {
+  log->count = 0;
+  redraw_request();
+}
 
 void log_add_observer(LogObserver observer) {
   if (g_observer_count < 4) g_observers[g_observer_count++] = observer;

@@ -41,6 +41,5 @@ int config_write_to_stream(FILE* file);  // 0, or -1 when writing failed
 // One line of launcher.cfg (at most 511 bytes, modified in place).
 void config_apply_line(char* line);
 
-void command_line_apply(int argc, char** argv);
 void sanitize_player_name();
 void sanitize_irc_nick(char* nick32);

@@ -1,4 +1,5 @@
 #include "app/status_line.h"
+#include "app/redraw.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -10,4 +11,5 @@ void status_set(const char* fmt, ...) {
   va_start(ap, fmt);
   std::vsnprintf(g_status_line, sizeof g_status_line, fmt, ap);
   va_end(ap);
+  redraw_request();
 }

@@ -1,13 +1,18 @@
 #pragma once
 
-// The core blocks in a few bounded places (name resolution, connect waits). While it
-// waits it keeps the window alive through these hooks, which the window layer installs;
-// without a window (tests, a core linked alone) they do nothing.
+// The few places where the core must reach the window: it keeps the window alive while
+// it waits in a bounded call, and it plays the sound cues. The window layer installs the
+// record at start-up; without a window (tests, a core linked alone) every call does
+// nothing.
 struct WindowHooks {
   void (*pump_events)();         // let the window system deliver its events
   void (*present_busy_frame)();  // draw and present one frame before a blocking call
+  void (*chat_cue)();            // a chat line arrived
+  void (*alert_cue)();           // an alert arrived or was raised here
 };
 
 void window_hooks_install(const WindowHooks& hooks);
 void window_pump_events();
 void window_present_busy_frame();
+void sound_chat_cue();
+void sound_alert();

@@ -1,18 +1,12 @@
 #pragma once
 
-// Launch arguments composed from the schema's entries, and the arguments editor's state.
+// Launch arguments composed from the schema's entries.
 // An entry is personal when its type is "client" (any case): personal arguments stay on
 // this machine; all other entries make the shared arguments that the host sends to every
 // player (g_lobby.shared_args).
 
 // Composed personal arguments; read by the game launch.
 extern char personal_args[8192];
-
-extern int editor_open;
-extern int editor_personal;  // 1: the editor lists personal entries, 0: shared ones
-extern int editor_scroll;    // first listed entry shown
-extern int bits_open;
-extern int bits_entry;  // schema index of the entry the bit picker edits, -1 for none
 
 struct ArgEntry;
 bool args_entry_is_personal(const ArgEntry* entry);
@@ -34,4 +28,3 @@ void clear_params(int personal);
 // ones into personal_args; leaves the status text. Closing the editor is the caller's.
 void apply_args(int personal);
 
-void open_args_editor(int personal);

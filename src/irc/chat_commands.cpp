@@ -9,10 +9,6 @@
 #include "lobby/lobby_ops.h"
 #include "platform/text_copy.h"
 
-char g_lobby_chat_input[160];
-char g_irc_chat_input[160];
-int g_show_irc_channel = 0;
-
 namespace {
 const char* const HELP_LINES[] = {
     "-- chat commands ----------------------------------",
@@ -138,27 +134,27 @@ void run_in_channel(const char* input) {
 }
 }  // namespace
 
-void irc_chat_submit() {
-  if (!g_irc_chat_input[0]) return;
+void irc_chat_submit(char* input) {
+  if (!input[0]) return;
   if (g_irc.state == IRC_CONNECTING) {
     irc_log_add("-- still connecting (TCP), please wait --");
   } else if (g_irc.state != IRC_IN_CHANNEL) {
     irc_log_add("-- not in channel yet --");
   } else {
-    run_in_channel(g_irc_chat_input);
+    run_in_channel(input);
   }
-  g_irc_chat_input[0] = '\0';
+  input[0] = '\0';
 }
 
-void lobby_chat_submit() {
-  if (!g_lobby_chat_input[0]) return;
-  if (irc_text_ieq(g_lobby_chat_input, "/alert")) {
+void lobby_chat_submit(char* input, int to_irc_channel) {
+  if (!input[0]) return;
+  if (irc_text_ieq(input, "/alert")) {
     send_alert();
-  } else if (g_show_irc_channel && g_irc.state == IRC_IN_CHANNEL) {
-    irc_sendf("PRIVMSG %s :%s", IRC_LOBBY_CHANNELS[0], g_lobby_chat_input);
-    irc_log_add("<%s> %s", g_settings.irc_nick, g_lobby_chat_input);
+  } else if (to_irc_channel && g_irc.state == IRC_IN_CHANNEL) {
+    irc_sendf("PRIVMSG %s :%s", IRC_LOBBY_CHANNELS[0], input);
+    irc_log_add("<%s> %s", g_settings.irc_nick, input);
   } else {
-    send_chat(g_lobby_chat_input);
+    send_chat(input);
   }
-  g_lobby_chat_input[0] = '\0';
+  input[0] = '\0';
 }

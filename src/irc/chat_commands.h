@@ -1,12 +1,10 @@
 #pragma once
 
-// The two chat inputs (160-byte buffers) and what Return does with them.
-extern char g_lobby_chat_input[160];
-extern char g_irc_chat_input[160];
+// What Return does with the text of the two chat inputs; both empty the input.
 
-// Whether the game lobby's chat panel shows the IRC channel instead of the lobby chat; the
-// lobby screen toggles it, the lobby chat input follows it.
-extern int g_show_irc_channel;
+// The IRC lobby's input: slash commands, else a message to the viewed channel.
+void irc_chat_submit(char* input);
 
-void lobby_chat_submit();
-void irc_chat_submit();
+// The game lobby's input: "/alert", else a lobby chat line, or a message to the first
+// lobby channel while the chat panel shows the IRC channel.
+void lobby_chat_submit(char* input, int to_irc_channel);

@@ -5,6 +5,7 @@
 #include "app/message_log.h"
 #include "app/settings.h"
 #include "app/status_line.h"
+#include "app/window_hooks.h"
 #include "irc/irc_session.h"
 #include "irc/irc_words.h"
 #include "platform/clock.h"
@@ -157,5 +158,6 @@ void irc_on_privmsg(const char* sender, const char* params) {
     room_remove(sender);
   } else if (irc_text_ieq(target, g_irc.chat_channel)) {
     irc_log_add("<%s> %s", sender, text);
+    sound_chat_cue();
   }
 }

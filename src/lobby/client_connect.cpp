@@ -5,6 +5,7 @@
 #include "app/message_log.h"
 #include "app/settings.h"
 #include "app/status_line.h"
+#include "app/navigation.h"
 #include "lobby/lobby_ops.h"
 #include "lobby/player_table.h"
 #include "lobby/lobby_protocol.h"
@@ -155,6 +156,7 @@ void client_connect() {
   detect_local_ipv6(own_ipv6);
   sanitize_player_name();
   lobby_shutdown();
+  g_lobby.hosting = 0;
 
   NetAddressList list;
   list.count = 0;
@@ -173,7 +175,7 @@ void client_connect() {
   lookup_public_address();
   log_connected(target, port);
   status_set("CONNECTED. WAITING FOR SERVER GREETING...");
-  g_app.screen = LOBBY;
+  place_report(PLACE_LOBBY);
   g_lobby.greet_at = clock_ms();
   g_lobby.hello_sent = 0;
 }

@@ -5,6 +5,7 @@
 #include "app/message_log.h"
 #include "app/settings.h"
 #include "app/status_line.h"
+#include "app/window_hooks.h"
 #include "launch/launch_ops.h"
 #include "lobby/lobby_ops.h"
 #include "lobby/player_table.h"
@@ -98,6 +99,7 @@ void handle_peer(const char* arg) {
 }
 
 void handle_chat(const char* arg) {
+  sound_chat_cue();
   const char* blank = std::strchr(arg, ' ');
   if (!blank) {
     chat_log_add("%s", arg);
@@ -221,6 +223,7 @@ bool handle_social_line(const char* word, const char* arg) {
     handle_chat(arg);
   } else if (std::strcmp(word, "ALERT") == 0) {
     chat_log_add("*** ALERT by %s ***", arg[0] ? arg : "peer");
+    sound_alert();
   } else {
     return false;
   }

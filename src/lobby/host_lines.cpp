@@ -4,9 +4,10 @@
 
 #include "app/ascii_text.h"
 #include "app/app_state.h"
-#include "app/console.h"
+#include "console/console.h"
 #include "app/message_log.h"
 #include "app/settings.h"
+#include "app/window_hooks.h"
 #include "lobby/host_links.h"
 #include "lobby/host_map_relay.h"
 #include "lobby/lobby_ops.h"
@@ -83,6 +84,7 @@ void handle_hello(int k, const char* arg) {
 void handle_chat(int k, const char* arg) {
   const PlayerSlot& s = g_players.slots[k];
   chat_log_add("<%s> %s", s.name, arg);
+  sound_chat_cue();
   host_send_all("CHAT %s %s", s.name, arg);
 }
 
@@ -92,6 +94,7 @@ void handle_alert(int k) {
   g_lobby.alert_at = now;
   const char* name = or_peer(g_players.slots[k].name);
   chat_log_add("*** ALERT by %s ***", name);
+  sound_alert();
   host_send_all("ALERT %s", name);
 }
 

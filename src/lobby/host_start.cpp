@@ -5,6 +5,7 @@
 #include "app/message_log.h"
 #include "app/settings.h"
 #include "app/status_line.h"
+#include "app/navigation.h"
 #include "irc/irc_ops.h"
 #include "lobby/host_links.h"
 #include "lobby/lobby_ops.h"
@@ -116,6 +117,9 @@ void host_start() {
   detect_local_ipv4(own_ipv4);
   detect_local_ipv6(own_ipv6);
   lobby_shutdown();
+  // The role is set here, after the old lobby ended under its own role, so that no
+  // caller can leave a stale one behind.
+  g_lobby.hosting = 1;
 
   int err = open_listeners(g_lobby.lobby_port);
   if (g_lobby.listen_primary == NET_NO_SOCKET) {
@@ -127,7 +131,7 @@ void host_start() {
   fill_own_slot();
   log_summary();
   status_set("HOSTING. WAITING FOR PLAYERS.");
-  g_app.screen = LOBBY;
+  place_report(PLACE_LOBBY);
   if (g_app.return_to_irc && irc_in_channel()) {
     room_announce();
     chat_log_add("-- announced room on IRC %s --", "#TalvexLauncher");

@@ -2,6 +2,7 @@
 // executable, chat, alert, the start of the match and the host's kick.
 #include "app/message_log.h"
 #include "app/settings.h"
+#include "app/window_hooks.h"
 #include "irc/irc_ops.h"
 #include "launch/launch_ops.h"
 #include "lobby/host_links.h"
@@ -127,5 +128,6 @@ void send_alert() {
     return;
   }
   chat_log_add("*** ALERT by %s ***", g_settings.player_name);
+  sound_alert();
   host_send_all("ALERT %s", g_settings.player_name);
 }

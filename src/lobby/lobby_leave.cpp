@@ -1,6 +1,7 @@
 // Ending a lobby: the host's and the client's goodbye, and a client leaving its room.
 #include "app/app_state.h"
 #include "app/status_line.h"
+#include "app/navigation.h"
 #include "irc/irc_ops.h"
 #include "lobby/host_links.h"
 #include "lobby/lobby_ops.h"
@@ -60,11 +61,6 @@ void leave_room(const char* reason) {
   g_lobby.hosting = 0;
   g_lobby.hello_sent = 0;
   map_rx_reset();
-  if (g_app.return_to_irc && irc_in_channel()) {
-    g_app.return_to_irc = 0;
-    g_app.screen = IRC_LOBBY;
-  } else {
-    g_app.screen = MENU;
-  }
+  place_report(PLACE_LEFT);
   status_set("LEFT ROOM: %s", reason);
 }

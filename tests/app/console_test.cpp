@@ -14,7 +14,7 @@
 #include <string>
 
 #include "app/app_state.h"
-#include "app/console.h"
+#include "console/console.h"
 #include "lobby/player_table.h"
 #include "platform/sleep.h"
 #include "platform/text_copy.h"

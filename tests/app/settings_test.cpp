@@ -16,6 +16,7 @@
 
 #include "app/app_state.h"
 #include "app/settings.h"
+#include "console/console.h"
 #include "lobby/player_table.h"
 
 namespace {

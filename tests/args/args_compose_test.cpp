@@ -3,6 +3,7 @@
 #include <string>
 
 #include "args/args_state.h"
+#include "ui/screens/args_editor.h"
 #include "lobby/player_table.h"
 #include "schema_test_support.h"
 

@@ -9,9 +9,10 @@
 
 namespace {
 void submit(const std::string& text) {
-  text_copy(g_irc_chat_input, sizeof g_irc_chat_input, text.c_str());
-  irc_chat_submit();
-  EXPECT_STREQ(g_irc_chat_input, "") << text;
+  char input[160];
+  text_copy(input, sizeof input, text.c_str());
+  irc_chat_submit(input);
+  EXPECT_STREQ(input, "") << text;
 }
 }  // namespace
 
@@ -117,20 +118,19 @@ TEST_F(ChatCommands, NickChangesOnlyWhenTheServerConfirms) {
 
 TEST_F(ChatCommands, LobbyChatGoesToTheFirstLobbyWhenTheIrcViewIsOn) {
   run("/switch #games");
-  g_show_irc_channel = 1;
-  text_copy(g_lobby_chat_input, sizeof g_lobby_chat_input, "gg");
-  lobby_chat_submit();
-  EXPECT_STREQ(g_lobby_chat_input, "");
+  char input[160];
+  text_copy(input, sizeof input, "gg");
+  lobby_chat_submit(input, 1);
+  EXPECT_STREQ(input, "");
   ASSERT_TRUE(client.sync());
   EXPECT_TRUE(client.has("PRIVMSG #TalvexLauncher :gg"));
   EXPECT_TRUE(irc_log_has("<Duke> gg"));
 
-  g_show_irc_channel = 0;  // lobby chat: nothing goes to IRC
-  client.lines.clear();
+  client.lines.clear();  // the lobby chat view: nothing goes to IRC
   for (const char* text : {"to the lobby", "/ALERT"}) {
-    text_copy(g_lobby_chat_input, sizeof g_lobby_chat_input, text);
-    lobby_chat_submit();
-    EXPECT_STREQ(g_lobby_chat_input, "");
+    text_copy(input, sizeof input, text);
+    lobby_chat_submit(input, 0);
+    EXPECT_STREQ(input, "");
   }
   ASSERT_TRUE(client.sync());
   EXPECT_FALSE(client.has_prefix("PRIVMSG"));

@@ -16,8 +16,9 @@
 
 namespace {
 void submit(const std::string& text) {
-  text_copy(g_irc_chat_input, sizeof g_irc_chat_input, text.c_str());
-  irc_chat_submit();
+  char input[160];
+  text_copy(input, sizeof input, text.c_str());
+  irc_chat_submit(input);
 }
 
 bool all_lobbies_joined() {

@@ -49,9 +49,6 @@ void IrcTest::SetUp() {
   g_lobby.hosting = 0;
   g_lobby.lobby_port = 23514;
   g_lobby.game_mode[0] = '\0';
-  g_irc_chat_input[0] = '\0';
-  g_lobby_chat_input[0] = '\0';
-  g_show_irc_channel = 0;
   text_copy(own_ipv4, sizeof own_ipv4, "?.?.?.?");
   own_ipv6[0] = '\0';
 }
@@ -67,7 +64,6 @@ void IrcTest::TearDown() {
   text_copy(own_ipv4, sizeof own_ipv4, g_saved.ipv4);
   text_copy(own_ipv6, sizeof own_ipv6, g_saved.ipv6);
   g_app.return_to_irc = g_saved.return_to_irc;
-  g_show_irc_channel = 0;
 }
 
 void set_irc_server(const std::string& host, int port) {

@@ -1,4 +1,5 @@
 #include "app/app_state.h"
+#include "app/navigation.h"
 #include "app/settings.h"
 #include "app/status_line.h"
 #include "lobby/lobby_harness.h"
@@ -38,7 +39,7 @@ struct LobbyClient : LobbyHarness {
 
 TEST_F(LobbyClient, GreetsAfter150msWithoutChallenge) {
   ASSERT_TRUE(connect_client());
-  EXPECT_EQ(g_app.screen, LOBBY);
+  EXPECT_EQ(place_take(), PLACE_LOBBY);
   EXPECT_STREQ(g_status_line, "CONNECTED. WAITING FOR SERVER GREETING...");
   clock_advance_fake(150);
   frame();
@@ -141,7 +142,7 @@ TEST_F(LobbyClient, QuitReasonsAndLostHostLeaveTheRoom) {
   host_says({"QUIT exe_mismatch   eduke32.exe"});
   EXPECT_TRUE(log_has("!! CANNOT JOIN: this room runs a DIFFERENT port (eduke32.exe) !!"));
   EXPECT_STREQ(g_status_line, "LEFT ROOM: wrong port");
-  EXPECT_EQ(g_app.screen, MENU);
+  EXPECT_EQ(place_take(), PLACE_LEFT);
 
   ASSERT_TRUE(connect_client());
   host_says({"QUIT", "CHAT after quit"});

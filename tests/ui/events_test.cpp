@@ -3,7 +3,9 @@
 #include "app/window/app_window.h"
 #include "irc/chat_commands.h"
 #include "args/args_state.h"
-#include "ui/irc_lobby_screen.h"
+#include "ui/chat_inputs.h"
+#include "ui/screens/args_editor.h"
+#include "ui/screens/irc_lobby_screen.h"
 #include "ui_fixture.h"
 
 namespace {

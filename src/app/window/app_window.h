@@ -22,5 +22,9 @@ void events_drain();
 // the overlays); also used by the busy frame the core presents while it blocks.
 void frame_draw_screen();
 
+// Applies where the core reported the player goes (the lobby, or back after leaving it)
+// to the current screen.
+void navigation_apply();
+
 // Shutdown in its fixed order; the fonts, renderer and window are released last.
 void shutdown_run();

@@ -6,13 +6,14 @@
 #include "app/window/app_window.h"
 #include "irc/chat_commands.h"
 #include "platform/quit_signal.h"
-#include "args/args_state.h"
-#include "ui/irc_lobby_screen.h"
-#include "ui/menu_screen.h"
+#include "ui/chat_inputs.h"
+#include "ui/screens/args_editor.h"
+#include "ui/screens/irc_lobby_screen.h"
+#include "ui/screens/menu_screen.h"
 #include "ui/text_entry.h"
 
 namespace {
-const int kChatInputCapacity = 160;
+const int kChatInputCapacity = kChatInputSize;
 
 bool is_letter(SDL_Keycode key) { return key >= SDLK_a && key <= SDLK_z; }
 
@@ -49,6 +50,9 @@ bool editing_key(SDL_Keycode key) {
   return true;
 }
 
+void submit_lobby_chat() { lobby_chat_submit(g_lobby_chat_input, g_show_irc_channel); }
+void submit_irc_chat() { irc_chat_submit(g_irc_chat_input); }
+
 void chat_return(char* input, void (*submit)()) {
   if (g_focus.field == input) {
     submit();
@@ -59,13 +63,13 @@ void chat_return(char* input, void (*submit)()) {
 
 void return_key() {
   if (g_app.screen == LOBBY) {
-    chat_return(g_lobby_chat_input, lobby_chat_submit);
+    chat_return(g_lobby_chat_input, submit_lobby_chat);
   } else if (g_app.screen == IRC_LOBBY) {
-    chat_return(g_irc_chat_input, irc_chat_submit);
+    chat_return(g_irc_chat_input, submit_irc_chat);
   } else if (g_focus.field == g_lobby_chat_input) {
-    lobby_chat_submit();
+    submit_lobby_chat();
   } else if (g_focus.field == g_irc_chat_input) {
-    irc_chat_submit();
+    submit_irc_chat();
   } else if (g_focus.field) {
     focus_drop();
   }

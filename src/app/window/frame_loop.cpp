@@ -1,19 +1,21 @@
 #include <SDL.h>
 
 #include "app/app_state.h"
-#include "app/console.h"
+#include "console/console.h"
 #include "app/window/app_window.h"
 #include "irc/irc_ops.h"
 #include "launch/launch_ops.h"
 #include "lobby/lobby_ops.h"
 #include "lobby/player_table.h"
 #include "platform/sleep.h"
-#include "ui/config_screens.h"
 #include "ui/effects.h"
-#include "ui/irc_lobby_screen.h"
 #include "ui/kit.h"
-#include "ui/lobby_screen.h"
-#include "ui/menu_screen.h"
+#include "ui/screens/host_settings_screen.h"
+#include "ui/screens/irc_lobby_screen.h"
+#include "ui/screens/irc_settings_screen.h"
+#include "ui/screens/join_settings_screen.h"
+#include "ui/screens/lobby_screen.h"
+#include "ui/screens/menu_screen.h"
 #include "ui/status_bar.h"
 
 namespace {
@@ -28,7 +30,7 @@ void draw_current_screen() {
     case JOIN_CFG: draw_join_settings_screen(); break;
     case LOBBY: draw_lobby_screen(); break;
     case IRC_CFG: draw_irc_settings_screen(); break;
-    case IRC_LOBBY: irc_lobby_draw(); break;
+    case IRC_LOBBY: draw_irc_lobby_screen(); break;
   }
 }
 
@@ -54,6 +56,7 @@ void frame_once() {
   g_app.right_clicked = 0;
   events_drain();
   run_periodic_jobs();
+  navigation_apply();
   Uint32 flags = SDL_GetWindowFlags(g_app.window);
   if (flags & SDL_WINDOW_MINIMIZED) {
     platform_sleep_ms(kMinimisedFrameMs);
@@ -62,6 +65,7 @@ void frame_once() {
   bool slow = g_lobby.game_running && !(flags & SDL_WINDOW_INPUT_FOCUS);
   ui_clear_background();
   draw_current_screen();
+  navigation_apply();
   draw_scan_lines();
   if (!slow) matrix_draw();
   status_bar_draw();

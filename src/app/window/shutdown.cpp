@@ -2,7 +2,7 @@
 #include <SDL_ttf.h>
 
 #include "app/app_state.h"
-#include "app/console.h"
+#include "console/console.h"
 #include "app/settings.h"
 #include "app/window/app_window.h"
 #include "app/window/sound.h"

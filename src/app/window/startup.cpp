@@ -6,7 +6,7 @@
 #include <initializer_list>
 
 #include "app/app_state.h"
-#include "app/console.h"
+#include "console/console.h"
 #include "app/settings.h"
 #include "app/window/app_window.h"
 #include "app/window/sound.h"
@@ -85,11 +85,9 @@ void start_console_request() {
   if (!g_app.cli_host_request && !g_app.cli_join_request) return;
   console_start();
   if (g_app.cli_host_request) {
-    g_lobby.hosting = 1;
     host_start();
     g_app.cli_host_request = 0;
   } else {
-    g_lobby.hosting = 0;
     client_connect();
     g_app.cli_join_request = 0;
   }
@@ -116,7 +114,7 @@ int startup_run(int argc, char** argv) {
                         "Could not load a font. Place a 'font.ttf' next to the exe, or ensure "
                         "Consolas/Courier is installed.");
   }
-  window_hooks_install(WindowHooks{pump_events, present_busy_frame});
+  window_hooks_install(WindowHooks{pump_events, present_busy_frame, sound_chat_play, sound_alert_play});
   config_load();
   sound_startup();
   sound_open_chat_cues();

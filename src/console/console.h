@@ -10,3 +10,7 @@ void console_stop();  // restores the terminal; safe to call more than once
 // the formatted text, which may carry names chosen by other players, are shown as "?" so
 // that no peer can drive the terminal; line feeds stay.
 void console_print(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// Applies "host exe [args]" or "join address[:port] exe" and "-name NAME" to the
+// settings and the console requests.
+void command_line_apply(int argc, char** argv);

@@ -4,6 +4,7 @@
 #include "app/app_state.h"
 #include "app/ascii_text.h"
 #include "app/settings.h"
+#include "console/console.h"
 #include "lobby/player_table.h"
 #include "net/address_text.h"
 #include "platform/text_copy.h"

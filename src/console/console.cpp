@@ -5,7 +5,7 @@
 
 #include "app/ascii_text.h"
 #include "app/app_state.h"
-#include "app/console.h"
+#include "console/console.h"
 #include "app/message_log.h"
 #include "app/settings.h"
 #include "lobby/lobby_ops.h"
@@ -122,7 +122,7 @@ void console_poll() {
 
 void console_auto_ready() {
   if (!g_app.cli_auto_ready || g_app.cli_ready_done) return;
-  if (g_lobby.my_index < 0 || g_app.screen != LOBBY) return;
+  if (g_lobby.my_index < 0) return;
   // A table broadcast can name this client before it has greeted; READY waits for HELLO
   // so the host never sees a ready player it does not know yet.
   if (!g_lobby.hosting && !g_lobby.hello_sent) return;

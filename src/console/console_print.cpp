@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "app/app_state.h"
-#include "app/console.h"
+#include "console/console.h"
 
 void console_print(const char* fmt, ...) {
   if (!g_app.console_attached) return;

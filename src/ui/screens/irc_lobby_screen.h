@@ -1,6 +1,8 @@
 #pragma once
 
+// IRC_LOBBY: channel chat, the announced rooms and the channel's users.
+
 // First room shown in the rooms panel; the mouse wheel moves it, the screen clamps it.
 extern int rooms_scroll;
 
-void irc_lobby_draw();
+void draw_irc_lobby_screen();

@@ -1,0 +1,21 @@
+#include "app/app_state.h"
+#include "app/navigation.h"
+#include "app/window/app_window.h"
+#include "irc/irc_ops.h"
+
+void navigation_apply() {
+  switch (place_take()) {
+    case PLACE_LOBBY: g_app.screen = LOBBY; break;
+    case PLACE_LEFT:
+      // A room joined or hosted from the IRC lobby leads back there while the channel
+      // is still joined; otherwise the player lands on the menu.
+      if (g_app.return_to_irc && irc_in_channel()) {
+        g_app.return_to_irc = 0;
+        g_app.screen = IRC_LOBBY;
+      } else {
+        g_app.screen = MENU;
+      }
+      break;
+    case PLACE_STAY: break;
+  }
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+// The open-file dialog runs as a child process (zenity, else kdialog, or the program
+// named by TALVEX_DIALOG, which takes zenity's arguments) so that the frame loop keeps
+// serving the lobby while the player picks a file. One dialog at a time.
+
+// What the answer is for; the caller gets it back with the answer.
+enum FileDialogPurpose {
+  DIALOG_NONE = 0,
+  DIALOG_MAP_FILE,     // SEND .MAP
+  DIALOG_MAPS_FOLDER,  // the maps folder of the settings screens
+  DIALOG_EXECUTABLE,   // the game executable
+  DIALOG_SCHEMA,       // an arguments schema
+};
+
+struct FileDialogRequest {
+  FileDialogPurpose purpose;
+  const char* title;
+  const char* filter_label;    // e.g. "Map files", or null for none
+  const char* filter_pattern;  // e.g. "*.map", or null for none
+  int pick_folder;             // 1: choose a folder instead of a file
+};
+
+enum FileDialogStart {
+  DIALOG_STARTED = 1,
+  DIALOG_NO_PROGRAM = 0,  // neither zenity nor kdialog (nor TALVEX_DIALOG) is there
+  DIALOG_START_FAILED = -1,
+};
+
+FileDialogStart file_dialog_start(const FileDialogRequest& request);
+int file_dialog_open();  // a dialog is on the screen
+
+// Once per frame: 1 when the dialog ended since the last call, with its purpose and the
+// chosen path ("" when it was cancelled or failed); 0 while it runs or when none is open.
+int file_dialog_poll(FileDialogPurpose* purpose, char* path, int path_size);
+
+// Ends a dialog that is still open (the launcher is closing).
+void file_dialog_close();

@@ -1,0 +1,20 @@
+#pragma once
+// A message log drawn inside a rectangle: word-wrapped, coloured by prefix, chat nicks in
+// their own colour, scrolled by display rows, whole lines selectable for copying.
+#include "app/message_log.h"
+#include "ui/kit.h"
+
+constexpr int kChatWrapRows = 8;        // rows shown of one stored line at most
+constexpr int kChatWrapRowBytes = 512;  // 511 characters and the terminator
+
+struct ChatRect {
+  int x, y, w, h;
+};
+
+int chat_wrap(TTF_Font* font, const char* text, int width, char rows[kChatWrapRows][kChatWrapRowBytes]);
+int chat_line_rows(const char* line, TTF_Font* font, int width);
+int chat_first_visible(const MessageLog* log, int visible_rows, int scroll_back, TTF_Font* font,
+                       int width);
+int chat_line_at(const MessageLog* log, ChatRect rect, TTF_Font* font, int scroll_back);
+void chat_view_draw(MessageLog* log, ChatRect rect, TTF_Font* font, int scroll_back);
+Rgb name_colour(const char* name);

@@ -1,3 +1,0 @@
-#pragma once
-
-void draw_lobby_screen();

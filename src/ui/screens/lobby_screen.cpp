@@ -1,0 +1,4 @@
+// Draws nothing until the screen is built.
+#include "ui/screens/lobby_screen.h"
+
+void draw_lobby_screen() {}
