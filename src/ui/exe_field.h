@@ -1,0 +1,9 @@
+#pragma once
+// Choosing the game executable and its arguments schema from the screens.
+
+// The executable path field with its not-found warning (host and join settings).
+void draw_exe_field(int x, int y, int w, int h);
+// Opens the executable dialog; its answer sets the path and loads the schema beside it.
+void browse_executable();
+// Opens the schema dialog; its answer loads the schema and opens the editor.
+void browse_schema();
