@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "app/ascii_text.h"
-#include "net/address_text.h"
+#include "app/endpoint_text.h"
 #include "platform/text_copy.h"
 
 namespace {

@@ -31,18 +31,8 @@ bool parse_ipv6_without_zone(const char* text, unsigned char* raw16) {
   return text_to_addr(ADDR_FAMILY_V6, work, raw16) == 1;
 }
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
 }  // namespace
 
-void strip_brackets(char* text) {
-  if (!text) return;
-  size_t n = std::strlen(text);
-  if (n >= 2 && text[0] == '[' && text[n - 1] == ']') {
-    std::memmove(text, text + 1, n - 2);
-    text[n - 2] = '\0';
-  }
-}
 
 bool looks_like_ipv6(const char* text) {
   int colons = 0;
@@ -124,30 +114,3 @@ const char* ipv6_kind_text(const char* text) {
   return KIND_UNKNOWN;
 }
 
-void parse_pasted_endpoint(const char* pasted, char* out_host96, char* out_port16) {
-  char work[256];
-  text_copy(work, sizeof(work), pasted ? pasted : "");
-  work[std::strcspn(work, "\r\n")] = '\0';
-  char* text = work;
-  while (is_blank(*text)) ++text;
-  size_t n = std::strlen(text);
-  while (n > 0 && is_blank(text[n - 1])) text[--n] = '\0';
-  if (n == 0) return;
-
-  char* close = text[0] == '[' ? std::strchr(text, ']') : nullptr;
-  if (close) {
-    *close = '\0';
-    text_copy(out_host96, 96, text + 1);
-    if (close[1] == ':' && close[2] != '\0') text_copy(out_port16, 16, close + 2);
-    return;
-  }
-  char* colon = std::strchr(text, ':');
-  bool single_colon = colon && std::strchr(colon + 1, ':') == nullptr;
-  if (!single_colon) {
-    text_copy(out_host96, 96, text);
-    return;
-  }
-  *colon = '\0';
-  text_copy(out_host96, 96, text);
-  if (colon[1] != '\0') text_copy(out_port16, 16, colon + 1);
-}

@@ -1,11 +1,12 @@
 #pragma once
 #include <cstddef>
 
+#include "app/endpoint_text.h"
+
 // Address families as the lobby and IRC code pass them around.
 constexpr int ADDR_FAMILY_V4 = 2;
 constexpr int ADDR_FAMILY_V6 = 23;
 
-void strip_brackets(char* text);
 bool looks_like_ipv6(const char* text);
 bool is_mapped_ipv4_text(const char* text);
 int text_to_addr(int family, const char* text, unsigned char* out_raw);
@@ -16,4 +17,3 @@ bool is_global_ipv6(const char* text);
 bool is_link_local_ipv6(const char* text);
 bool is_private_ipv4(const char* text);
 const char* ipv6_kind_text(const char* text);
-void parse_pasted_endpoint(const char* pasted, char* out_host96, char* out_port16);

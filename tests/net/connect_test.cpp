@@ -99,12 +99,12 @@ TEST(WaitConnect, SilentPortTimesOutAndPumpsWindow) {
   ASSERT_GE(pending, 0) << "the accept queue never filled";
 
   g_pumps = 0;
-  window_hooks_install({[] { ++g_pumps; }, nullptr});
+  window_hooks_install({[] { ++g_pumps; }, nullptr, nullptr, nullptr});
   int err = 0;
   auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(net_wait_connect(pending, 350, &err), 0);
   long ms = elapsed_ms(start);
-  window_hooks_install({nullptr, nullptr});
+  window_hooks_install({nullptr, nullptr, nullptr, nullptr});
   EXPECT_EQ(err, net_code_timed_out());
   EXPECT_EQ(net_error_kind(err), NET_ERR_TIMED_OUT);
   EXPECT_GE(ms, 340);
