@@ -81,14 +81,15 @@ void sound_chat_play() {
 void sound_alert_play() { replay(ALERT, &g_cues.alert, "alert.mp3"); }
 
 void sound_close_all() {
-  if (!g_cues.audio_open) return;
-  Mix_HaltChannel(-1);
-  free_chunk(&g_cues.startup);
-  free_chunk(&g_cues.chat);
-  free_chunk(&g_cues.alert);
-  Mix_CloseAudio();
-  Mix_Quit();
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (g_cues.audio_open) {
+    Mix_HaltChannel(-1);
+    free_chunk(&g_cues.startup);
+    free_chunk(&g_cues.chat);
+    free_chunk(&g_cues.alert);
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
   g_cues = Cues();
 }
 
