@@ -205,7 +205,10 @@ bool draw_line(const char* line, ChatRect rect, TTF_Font* font, int y) {
   return true;
 }
 
-void update_selection(MessageLog* log, ChatRect rect, TTF_Font* font, int scroll_back) {
+}  // namespace
+
+void chat_selection_update(MessageLog* log, ChatRect rect, TTF_Font* font, int scroll_back,
+                           int left_held) {
   LineSelection& sel = log->selection;
   bool inside = g_app.mouse_x >= rect.x && g_app.mouse_x < rect.x + rect.w &&
                 g_app.mouse_y >= rect.y && g_app.mouse_y < rect.y + rect.h;
@@ -219,7 +222,7 @@ void update_selection(MessageLog* log, ChatRect rect, TTF_Font* font, int scroll
     }
     return;
   }
-  if (!(SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON(SDL_BUTTON_LEFT))) {
+  if (!left_held) {
     sel.dragging = 0;
   } else if (sel.dragging) {
     int line = chat_line_at(log, rect, font, scroll_back);
@@ -229,7 +232,6 @@ void update_selection(MessageLog* log, ChatRect rect, TTF_Font* font, int scroll
     }
   }
 }
-}  // namespace
 
 void chat_view_draw(MessageLog* log, ChatRect rect, TTF_Font* font, int scroll_back) {
   if (!font) return;
@@ -252,5 +254,6 @@ void chat_view_draw(MessageLog* log, ChatRect rect, TTF_Font* font, int scroll_b
     y += rows * rh;
   }
   SDL_RenderSetClipRect(g_app.renderer, nullptr);
-  update_selection(log, rect, font, scroll_back);
+  int held = (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON(SDL_BUTTON_LEFT)) != 0;
+  chat_selection_update(log, rect, font, scroll_back, held);
 }
