@@ -1,18 +1,13 @@
 #include "ui/exe_field.h"
 
-#include <SDL.h>
-
-#include <cstring>
-
 #include "app/settings.h"
 #include "app/status_line.h"
 #include "args/args_schema.h"
 #include "args/exe_choice.h"
-#include "lobby/lobby_ops.h"
 #include "lobby/player_table.h"
+#include "platform/file_dialog.h"
 #include "platform/files.h"
 #include "ui/kit.h"
-#include "platform/text_copy.h"
 #include "ui/screens/args_editor.h"
 
 namespace {
@@ -20,34 +15,23 @@ const char kCaption[] = "PATH TO DUKE3D EXECUTABLE (xDuke / compatible port)";
 const char kNotFound[] = "[ NOT FOUND ]";
 const int kWarningGap = 4;
 
-// Set while the open executable dialog was started from the lobby.
-bool announce_choice = false;
-
-void start_dialog(FileDialogPurpose purpose, const char* title, const char* filter_label,
-                  const char* pattern) {
-  FileDialogRequest request{purpose, title, filter_label, pattern, 0};
+void start_dialog(const FileDialogRequest& request, const char* no_program_status) {
   FileDialogStart started = file_dialog_start(request);
   if (started == DIALOG_NO_PROGRAM) {
-    status_set("No file dialog program (zenity or kdialog): type the path into the field.");
+    status_set("%s", no_program_status);
   } else if (started == DIALOG_START_FAILED) {
-    status_set("The file dialog could not be opened.");
+    status_set("%s", "COULD NOT OPEN THE FILE DIALOG");
   }
 }
+}  // namespace
 
-// The click that closed the dialog must not press what lies under the pointer.
-void swallow_pending_clicks() {
-  SDL_PumpEvents();
-  SDL_FlushEvent(SDL_MOUSEBUTTONDOWN);
-  SDL_FlushEvent(SDL_MOUSEBUTTONUP);
-  g_app.clicked = 0;
-}
+void exe_dialog_chosen(const char* path) { executable_chosen(path); }
 
-void schema_chosen(const char* path) {
+void schema_dialog_chosen(const char* path) {
   if (!schema_load(path)) return;
   editor_open = 1;
   editor_personal = g_lobby.hosting ? 0 : 1;
 }
-}  // namespace
 
 void draw_exe_field(int x, int y, int w, int h) {
   ui_text_field(x, y, w, h, kCaption, g_settings.exe_path, static_cast<int>(sizeof g_settings.exe_path),
@@ -62,34 +46,13 @@ void draw_exe_field(int x, int y, int w, int h) {
 }
 
 void browse_executable() {
-  announce_choice = false;
-  start_dialog(DIALOG_EXECUTABLE, "Select your Duke3D port executable",
-               "Duke3D port executables (*.exe)", "*.exe");
-}
-
-void browse_executable_from_lobby() {
-  browse_executable();
-  announce_choice = file_dialog_open() != 0;
+  FileDialogRequest request = {DIALOG_EXECUTABLE, "Select your Duke3D port executable",
+                               "Duke3D port executables (*.exe)", "*.exe", 0};
+  start_dialog(request, "NO FILE DIALOG (zenity or kdialog): type the executable path into the field");
 }
 
 void browse_schema() {
-  start_dialog(DIALOG_SCHEMA, "Select your port's args schema (.json)",
-               "Talvex Launcher Args Schema (*.json)", "*.json");
-}
-
-int exe_dialog_answer(FileDialogPurpose purpose, const char* path) {
-  if (purpose != DIALOG_EXECUTABLE && purpose != DIALOG_SCHEMA) return 0;
-  if (path && path[0]) {
-    if (purpose == DIALOG_SCHEMA) {
-      schema_chosen(path);
-    } else {
-      char before[sizeof g_settings.exe_path];
-      text_copy(before, sizeof before, g_settings.exe_path);
-      executable_chosen(path);
-      if (announce_choice && std::strcmp(before, g_settings.exe_path) != 0) switch_executable();
-    }
-  }
-  if (purpose == DIALOG_EXECUTABLE) announce_choice = false;
-  swallow_pending_clicks();
-  return 1;
+  FileDialogRequest request = {DIALOG_SCHEMA, "Select your port's args schema (.json)",
+                               "Talvex Launcher Args Schema (*.json)", "*.json", 0};
+  start_dialog(request, "NO FILE DIALOG (zenity or kdialog): put the .json beside the executable");
 }

@@ -6,6 +6,7 @@
 #include "args/args_schema.h"
 #include "args/args_state.h"
 #include "lobby/player_table.h"
+#include "ui/exe_field.h"
 #include "ui/screens/args_editor.h"
 #include "ui/screens/bit_picker_rules.h"
 #include "ui_fixture.h"
@@ -196,4 +197,24 @@ TEST_F(ArgsEditor, ValueFieldClickKeepsUtf8Whole) {
     ASSERT_EQ(g_focus.field, entry(1).value);
     EXPECT_EQ(g_focus.caret % 2, 0) << rel;
   }
+}
+
+TEST_F(ArgsEditor, SchemaDialogAnswerOpensTheEditorOnTheRoleEntries) {
+  editor_scroll = 3;
+  schema_dialog_chosen(example("duke3d_args.json").c_str());
+  EXPECT_EQ(editor_open, 1);
+  EXPECT_EQ(editor_personal, 1);  // not hosting: a client's own entries
+  EXPECT_EQ(editor_scroll, 3);    // left as it was
+  editor_open = 0;
+  g_lobby.hosting = 1;
+  schema_dialog_chosen(example("team_port_args.json").c_str());
+  EXPECT_EQ(editor_open, 1);
+  EXPECT_EQ(editor_personal, 0);
+  EXPECT_STREQ(g_args_schema.title, "Team Dukematch port");
+  EXPECT_STREQ(g_lobby.game_mode, "");  // follows at the next shared APPLY
+
+  editor_open = 0;
+  schema_dialog_chosen("/nonexistent/x.json");
+  EXPECT_EQ(editor_open, 0);
+  EXPECT_STREQ(g_status_line, "JSON: cannot open /nonexistent/x.json");
 }
