@@ -3,9 +3,11 @@
 #include <cstring>
 #include <string>
 
+#include "app/settings.h"
 #include "args/args_schema.h"
 #include "args/args_state.h"
 #include "lobby/player_table.h"
+#include "platform/text_copy.h"
 #include "ui/exe_field.h"
 #include "ui/screens/args_editor.h"
 #include "ui/screens/bit_picker_rules.h"
@@ -217,4 +219,27 @@ TEST_F(ArgsEditor, SchemaDialogAnswerOpensTheEditorOnTheRoleEntries) {
   schema_dialog_chosen("/nonexistent/x.json");
   EXPECT_EQ(editor_open, 0);
   EXPECT_STREQ(g_status_line, "JSON: cannot open /nonexistent/x.json");
+}
+
+TEST_F(ArgsEditor, ExeFieldWarnsOnlyForAMissingFile) {
+  const Rgb error = theme_yellow_black.error;
+  std::string self = std::string(TALVEX_SOURCE_DIR) + "/README.md";
+  struct Case {
+    std::string path;
+    bool warns;
+  } cases[] = {
+      {"", false},
+      {self, false},
+      {TALVEX_SOURCE_DIR, true},  // a folder is not an executable
+      {"/nonexistent/duke3d_w32.exe", true},
+  };
+  for (const Case& c : cases) {
+    text_copy(g_settings.exe_path, sizeof g_settings.exe_path, c.path.c_str());
+    clear(Rgb{0, 0, 0});
+    pointer(0, 0, 0);
+    draw_exe_field(100, 200, 600, 30);
+    EXPECT_EQ(pixel(100, 215) == error, c.warns) << c.path;
+    EXPECT_EQ(region_has(560, 180, 136, 18, error, 30), c.warns) << c.path;  // "[ NOT FOUND ]"
+  }
+  g_settings.exe_path[0] = '\0';
 }
