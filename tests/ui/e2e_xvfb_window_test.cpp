@@ -15,70 +15,9 @@
 #include <vector>
 
 #include "support/launcher_process.h"
+#include "ui/x_tools.h"
 #include "ui/xvfb_server.h"
 
-namespace {
-bool on_path(const char* name) {
-  std::stringstream path(std::getenv("PATH") ? std::getenv("PATH") : "");
-  std::string dir;
-  while (std::getline(path, dir, ':')) {
-    if (access((dir + "/" + name).c_str(), X_OK) == 0) return true;
-  }
-  return false;
-}
-
-// Runs argv (bounded by coreutils' timeout) and returns its standard output.
-std::string run_capture(std::vector<std::string> argv, const std::string& display,
-                        int* exit_code) {
-  argv.insert(argv.begin(), {"timeout", "15"});
-  int out[2];
-  if (pipe(out) != 0) return "";
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out[1], 1);
-    close(out[0]);
-    close(out[1]);
-    setenv("DISPLAY", display.c_str(), 1);
-    std::vector<char*> a;
-    for (std::string& s : argv) a.push_back(&s[0]);
-    a.push_back(nullptr);
-    execvp(a[0], a.data());
-    _exit(127);
-  }
-  close(out[1]);
-  std::string text;
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(out[0], buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
-  close(out[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  *exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-  return text;
-}
-
-struct Image {
-  int w = 0, h = 0;
-  std::vector<unsigned char> rgb;
-  bool at(int x, int y, int r, int g, int b) const {
-    size_t i = (static_cast<size_t>(y) * w + x) * 3;
-    return rgb[i] == r && rgb[i + 1] == g && rgb[i + 2] == b;
-  }
-};
-
-Image read_ppm(const std::string& bytes) {
-  Image img;
-  std::istringstream in(bytes);
-  std::string magic;
-  int maxval = 0;
-  in >> magic >> img.w >> img.h >> maxval;
-  in.get();
-  if (magic != "P6" || maxval != 255) return Image{};
-  img.rgb.resize(static_cast<size_t>(img.w) * img.h * 3);
-  in.read(reinterpret_cast<char*>(img.rgb.data()), static_cast<std::streamsize>(img.rgb.size()));
-  return img;
-}
-}  // namespace
 
 TEST(E2eXvfbWindow, WindowHasTitleSizeAndStatusBar) {
   for (const char* tool : {"Xvfb", "xdotool", "import", "timeout"}) {
