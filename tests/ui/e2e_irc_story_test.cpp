@@ -5,7 +5,6 @@
 // the rooms panel's buttons).
 #include <fcntl.h>
 #include <sched.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -20,8 +19,8 @@
 #include "support/launcher_process.h"
 #include "support/match_lan.h"
 #include "support/netns_lan.h"
-#include "ui/x_tools.h"
-#include "ui/xvfb_server.h"
+#include "support/x_image.h"
+#include "support/x_window.h"
 
 namespace {
 // Screens the story walks through; while any of them is still the placeholder that draws
@@ -41,44 +40,14 @@ std::string missing_screens() {
   return missing;
 }
 
-// A launcher window on its own display.
-struct Window {
-  std::string display;
-  std::string id;
-
-  bool find() {
-    int rc = 0;
-    std::string ids = run_capture({"xdotool", "search", "--sync", "--name", "Talvex Launcher"},
-                                  display, &rc);
-    id = ids.substr(0, ids.find('\n'));
-    return rc == 0 && !id.empty();
-  }
-  void run(std::vector<std::string> argv) {
-    int rc = 0;
-    run_capture(std::move(argv), display, &rc);
-  }
-  void click(int x, int y) {
-    run({"xdotool", "mousemove", "--window", id, std::to_string(x), std::to_string(y), "click", "1"});
-  }
-  void type(const std::string& text) {
-    run({"xdotool", "windowfocus", "--sync", id});
-    run({"xdotool", "type", "--delay", "20", text});
-  }
-  void key(const std::string& name) {
-    run({"xdotool", "windowfocus", "--sync", id});
-    run({"xdotool", "key", name});
-  }
-  Image shot(const std::string& path) {
-    run({"import", "-window", id, "-depth", "8", path});
-    return read_ppm(read_file(path));
-  }
-};
-
-// The window at (x, y) shows rgb, within a few tries while frames arrive.
-bool shows(Window* w, const std::string& path, int x, int y, int r, int g, int b, bool wanted) {
+// The window at (x, y) shows rgb (or no longer does), within a few tries while frames
+// arrive.
+bool shows(const LauncherWindow& w, const std::string& path, int x, int y, const int rgb[3],
+           bool wanted) {
   for (int attempt = 0; attempt < 50; ++attempt) {
-    Image img = w->shot(path);
-    if (img.w == 900 && img.at(x, y, r, g, b) == wanted) return true;
+    w.screenshot(path);
+    Image img = read_ppm(read_file(path));
+    if (img.w == 900 && img.at(x, y, rgb[0], rgb[1], rgb[2]) == wanted) return true;
     usleep(100000);
   }
   return false;
@@ -102,15 +71,6 @@ bool join_in_namespace(PeerLines* peer, const std::string& ns, const std::string
   if (!peer->wait_containing(" 001 " + nick, 10000)) return false;
   peer->send("JOIN " + channels);
   return peer->wait_containing(" 366 " + nick, 10000);
-}
-
-// The game beside a launcher: the stand-in, and the empty data file it looks for.
-std::string install_game(const LauncherProcess& p) {
-  std::string game_dir = p.dir() + "/game";
-  mkdir(game_dir.c_str(), 0755);
-  if (symlink(test_game_binary().c_str(), (game_dir + "/duke3d").c_str()) != 0) return "";
-  std::ofstream(game_dir + "/DUKE3D.GRP").close();
-  return game_dir + "/duke3d";
 }
 
 void write_config(const LauncherProcess& p, const std::string& name, const std::string& exe) {
@@ -138,9 +98,8 @@ TEST(E2eIrcStory, FoundThroughIrcPlayedAndWithdrawn) {
   if (!missing.empty()) {
     GTEST_SKIP() << "the story needs screens that are still placeholders: " << missing;
   }
-  for (const char* tool : {"Xvfb", "xdotool", "import", "timeout"}) {
-    if (!on_path(tool)) GTEST_SKIP() << tool << " is not installed (packages xvfb, xdotool, imagemagick)";
-  }
+  std::string tool = x_tools_missing();
+  if (!tool.empty()) GTEST_SKIP() << tool << " is not installed (tools/packages.sh installs it)";
   if (!NgircdServer::available()) GTEST_SKIP() << "ngircd is not installed (package ngircd)";
   NetnsLan lan;
   std::string why;
@@ -154,19 +113,20 @@ TEST(E2eIrcStory, FoundThroughIrcPlayedAndWithdrawn) {
   ASSERT_TRUE(join_in_namespace(&watcher, lan.ns(3), "10.77.0.3", ngircd.port(), "Watcher",
                                 "#TalvexLauncher"));
 
-  XvfbServer xa, xb;
+  XSession xa, xb;  // a display each, so that typing never goes to the other window
   ASSERT_TRUE(xa.start() && xb.start()) << "Xvfb did not report a display";
   LauncherProcess a, b;
-  write_config(a, "Ann", install_game(a));
-  write_config(b, "Bob", install_game(b));
-  auto env = [&](const XvfbServer& x) {
-    return std::vector<std::string>{"SDL_VIDEODRIVER=x11", "DISPLAY=" + x.display(),
-                                    "TALVEX_IRC_SERVER=10.77.0.3",
-                                    "TALVEX_IRC_PORT=" + std::to_string(ngircd.port())};
+  write_config(a, "Ann", install_test_game(a));
+  write_config(b, "Bob", install_test_game(b));
+  auto env = [&](const XSession& x) {
+    std::vector<std::string> e = x.env();
+    e.push_back("TALVEX_IRC_SERVER=10.77.0.3");
+    e.push_back("TALVEX_IRC_PORT=" + std::to_string(ngircd.port()));
+    return e;
   };
   ASSERT_TRUE(a.start({}, env(xa), lan.wrapper(1)));
   ASSERT_TRUE(b.start({}, env(xb), lan.wrapper(2)));
-  Window wa{xa.display(), ""}, wb{xb.display(), ""};
+  LauncherWindow wa(xa, a), wb(xb, b);
   ASSERT_TRUE(wa.find()) << a.stderr_text();
   ASSERT_TRUE(wb.find()) << b.stderr_text();
 
@@ -186,8 +146,7 @@ TEST(E2eIrcStory, FoundThroughIrcPlayedAndWithdrawn) {
   ASSERT_TRUE(b.wait_log("*** you joined #TalvexLauncher ***", 20000)) << b.log();
   std::string shot_b = b.dir() + "/rooms.ppm";
   const int accent[3] = {255, 160, 40};  // the yellow theme's accent: the live "v4" outline
-  ASSERT_TRUE(shows(&wb, shot_b, P.first_room_v4_x, P.first_room_v4_y, accent[0], accent[1],
-                    accent[2], true))
+  ASSERT_TRUE(shows(wb, shot_b, P.first_room_v4_x, P.first_room_v4_y, accent, true))
       << "A's room did not appear in B's rooms panel";
 
   // B picks the room: the join form is filled with A's address and port; CONNECT.
@@ -223,8 +182,7 @@ TEST(E2eIrcStory, FoundThroughIrcPlayedAndWithdrawn) {
   wa.click(P.disconnect_x, P.disconnect_y);
   EXPECT_TRUE(watcher.wait_containing("PRIVMSG #TalvexLauncher :!ROOMOFF", 10000));
   EXPECT_TRUE(b.wait_log("*** HOST CLOSED CONNECTION", 10000)) << b.log();
-  EXPECT_TRUE(shows(&wb, shot_b, P.first_room_v4_x, P.first_room_v4_y, accent[0], accent[1],
-                    accent[2], false))
+  EXPECT_TRUE(shows(wb, shot_b, P.first_room_v4_x, P.first_room_v4_y, accent, false))
       << "A's room is still in B's rooms panel";
   wa.click(P.host_game_x, P.host_game_y);
   wa.click(P.start_hosting_x, P.start_hosting_y);
