@@ -1,8 +1,11 @@
 // Ending a lobby: the host's and the client's goodbye, and a client leaving its room.
 #include "app/app_state.h"
+#include "app/message_log.h"
+#include "app/settings.h"
 #include "app/status_line.h"
 #include "app/navigation.h"
 #include "irc/irc_ops.h"
+#include "irc/irc_session.h"
 #include "lobby/host_links.h"
 #include "lobby/lobby_ops.h"
 #include "lobby/player_table.h"
@@ -63,4 +66,15 @@ void leave_room(const char* reason) {
   map_rx_reset();
   place_report(PLACE_LEFT);
   status_set("LEFT ROOM: %s", reason);
+}
+
+void lobby_leave() {
+  if (g_lobby.hosting && g_app.return_to_irc) {
+    if (irc_in_channel()) room_withdraw();
+    room_remove(g_settings.irc_nick);
+  }
+  lobby_shutdown();
+  g_lobby.hosting = 0;
+  log_clear(&chat_log);
+  place_report(PLACE_LEFT);
 }
