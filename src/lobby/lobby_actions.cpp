@@ -7,6 +7,7 @@
 #include "irc/irc_ops.h"
 #include "launch/launch_ops.h"
 #include "lobby/host_links.h"
+#include "lobby/link_out.h"
 #include "lobby/lobby_ops.h"
 #include "lobby/player_table.h"
 #include "lobby/lobby_protocol.h"
@@ -33,7 +34,7 @@ void toggle_ready() {
   if (!me) return;
   me->ready = me->ready ? 0 : 1;
   if (!g_lobby.hosting) {
-    net_sendf(g_lobby.host_link, "READY %d", me->ready);
+    client_sendf("READY %d", me->ready);
     return;
   }
   chat_log_add("-- %s %s --", g_settings.player_name,
@@ -43,10 +44,14 @@ void toggle_ready() {
 }
 
 void start_launch() {
+  // The lobby keeps being served below, and a READY 0 / READY 1 handled there must not
+  // start this match a second time.
+  if (g_lobby.launching) return;
   if (g_lobby.game_running) {
     chat_log_add("-- launch ignored: game already running --");
     return;
   }
+  g_lobby.launching = 1;
   for (int k = 0; k < MAX_PLAYERS; ++k) {
     if (!host_slot_listening(k)) continue;
     host_sendf(k, "FRAGLIMIT %d", g_lobby.frag_limit);
@@ -57,6 +62,7 @@ void start_launch() {
     platform_sleep_ms(50);
   }
   launch_game();
+  g_lobby.launching = 0;
 }
 
 void force_start() {
@@ -71,10 +77,9 @@ void kick_player(int i) {
   if (!g_lobby.hosting || i < 0 || i >= MAX_PLAYERS) return;
   PlayerSlot& s = g_players.slots[i];
   if (!s.in_use || s.is_local) return;
-  if (s.sock != NET_NO_SOCKET) {
-    if (host_sendf(i, "QUIT kicked_by_host") == 0) platform_sleep_ms(40);
-    net_close(s.sock);
-    s.sock = NET_NO_SOCKET;
+  if (s.sock != NET_NO_SOCKET && host_sendf(i, "QUIT kicked_by_host") == 0) {
+    link_flush_now(i);
+    platform_sleep_ms(40);
   }
   chat_log_add("*** %s WAS KICKED BY HOST ***", s.name[0] ? s.name : "peer");
   host_release_slot(i);
@@ -88,7 +93,7 @@ void set_team(int t) {
   if (g_lobby.hosting) {
     broadcast_table();
   } else {
-    net_sendf(g_lobby.host_link, "SETTEAM %d", t);
+    client_sendf("SETTEAM %d", t);
   }
 }
 
@@ -97,7 +102,7 @@ void switch_executable() {
   text_copy(e, sizeof e, exe_file_name(g_settings.exe_path));
   if (PlayerSlot* me = own_slot()) text_copy(me->exe, sizeof me->exe, e);
   if (!g_lobby.hosting) {
-    net_sendf(g_lobby.host_link, "MYEXE %s", e);
+    client_sendf("MYEXE %s", e);
     chat_log_add("-- you switched port to %s --", e);
     return;
   }
@@ -112,7 +117,7 @@ void switch_executable() {
 
 void send_chat(const char* text) {
   if (!g_lobby.hosting) {
-    net_sendf(g_lobby.host_link, "CHAT %s", text);
+    client_sendf("CHAT %s", text);
     return;
   }
   chat_log_add("<%s> %s", g_settings.player_name, text);
@@ -127,7 +132,7 @@ void send_alert() {
   }
   g_lobby.alert_at = now;
   if (!g_lobby.hosting) {
-    net_sendf(g_lobby.host_link, "ALERT _");
+    client_sendf("ALERT _");
     return;
   }
   chat_log_add("*** ALERT by %s ***", g_settings.player_name);

@@ -7,6 +7,7 @@
 #include "irc/irc_ops.h"
 #include "irc/irc_session.h"
 #include "lobby/host_links.h"
+#include "lobby/link_out.h"
 #include "lobby/lobby_ops.h"
 #include "lobby/player_table.h"
 #include "lobby/lobby_protocol.h"
@@ -26,15 +27,19 @@ void empty_host_reader() {
 }  // namespace
 
 void lobby_shutdown() {
+  // The goodbye goes after whatever is still queued, as far as the socket takes it now.
   if (g_lobby.host_link != NET_NO_SOCKET) {
-    net_sendf(g_lobby.host_link, "QUIT");
+    client_sendf("QUIT");
+    link_flush_now(LINK_TO_HOST);
     platform_sleep_ms(50);
   }
+  link_forget(LINK_TO_HOST);
   if (g_lobby.hosting) {
     bool any = false;
     for (int k = 0; k < MAX_PLAYERS; ++k) {
       if (g_players.slots[k].in_use && g_players.slots[k].sock != NET_NO_SOCKET) {
         host_sendf(k, "QUIT host_shutdown");
+        link_flush_now(k);
         any = true;
       }
     }
@@ -57,7 +62,7 @@ void lobby_shutdown() {
 }
 
 void leave_room(const char* reason) {
-  close_socket(&g_lobby.host_link);
+  client_link_close();
   table_clear();
   empty_host_reader();
   g_lobby.my_index = -1;
