@@ -8,6 +8,8 @@
 #include "lobby/player_table.h"
 #include "lobby/lobby_protocol.h"
 #include "lobby/map_transfer.h"
+#include "lobby/reach_ops.h"
+#include "lobby/router_ports.h"
 #include "platform/sleep.h"
 
 namespace {
@@ -51,6 +53,8 @@ void lobby_shutdown() {
   empty_host_reader();
   g_lobby.greet_at = 0;
   g_lobby.hello_sent = 0;
+  reach_stop();
+  router_ports_stop();
 }
 
 void leave_room(const char* reason) {
@@ -61,6 +65,8 @@ void leave_room(const char* reason) {
   g_lobby.hosting = 0;
   g_lobby.hello_sent = 0;
   map_rx_reset();
+  reach_stop();
+  router_ports_stop();
   place_report(PLACE_LEFT);
   status_set("LEFT ROOM: %s", reason);
 }
