@@ -130,7 +130,7 @@ std::string summary_of(const ReachRow m[MAX_PLAYERS]) {
   char line[160];
   for (int i = 0; i < MAX_PLAYERS; ++i) {
     if (!g_players.slots[i].in_use) continue;
-    if (!reach_row_known(m, i)) {
+    if (reach_unchecked(m, i)) {
       unknown += unknown.empty() ? "" : ", ";
       unknown += name_of(i);
     }
@@ -214,16 +214,19 @@ void reach_tick() {
 }
 
 void reach_release_port() {
-  if (g_round.sock != NET_NO_SOCKET) net_close(g_round.sock);
+  if (g_round.sock == NET_NO_SOCKET) return;
+  net_close(g_round.sock);
   g_round.sock = NET_NO_SOCKET;
   g_round.port = 0;
   g_round.round_at = 0;
+  // Nobody answers probes while a game holds the ports: what was learned before says
+  // nothing about the rounds after it.
+  reach_state_reset();
 }
 
 void reach_stop() {
-  bool was_open = g_round.sock != NET_NO_SOCKET || !g_round.summary.empty();
+  if (g_round.sock == NET_NO_SOCKET && g_round.summary.empty()) return;
   reach_release_port();
-  if (!was_open) return;
   g_round = ReachRound();
   reach_state_reset();
 }
@@ -240,11 +243,14 @@ bool reach_host_line(int32_t k, const char* word, const char* arg) {
 
 bool reach_client_line(const char* word, const char* arg) {
   if (std::strcmp(word, REACH_MATRIX_WORD) != 0) return false;
+  // While this instance's game holds the port, the others see it as unreachable; that
+  // says nothing about the rounds after the game.
+  if (g_round.sock == NET_NO_SOCKET) return true;
   ReachRow m[MAX_PLAYERS];
   if (!reach_matrix_parse(arg, m)) return true;
   std::memcpy(g_reach.matrix, m, sizeof m);
   g_reach.matrix_received = true;
-  if (in_lobby()) show_changes(clock_ms());
+  show_changes(clock_ms());
   return true;
 }
 

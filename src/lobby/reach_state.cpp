@@ -28,12 +28,23 @@ bool report_valid(int k) {
   const PlayerSlot& s = g_players.slots[k];
   return occupied(k) && s.sock != NET_NO_SOCKET && g_reach.report_link[k] == s.sock;
 }
+
+// '?' while a client may still send its first report, 'u' once it had the time to.
+char silent_mark(int k, uint32_t now) {
+  const PlayerSlot& s = g_players.slots[k];
+  if (g_reach.seen_link[k] != s.sock || g_reach.seen_at[k] == 0) {
+    g_reach.seen_link[k] = s.sock;
+    g_reach.seen_at[k] = now;
+  }
+  return now - g_reach.seen_at[k] >= REACH_VERDICT_MS ? 'u' : '?';
+}
 }  // namespace
 
 void reach_state_reset() {
   std::memset(&g_reach, 0, sizeof g_reach);
   for (int i = 0; i < MAX_PLAYERS; ++i) {
     g_reach.report_link[i] = NET_NO_SOCKET;
+    g_reach.seen_link[i] = NET_NO_SOCKET;
     reach_row_unknown(&g_reach.reports[i]);
     reach_row_unknown(&g_reach.matrix[i]);
   }
@@ -79,12 +90,13 @@ void reach_own_row(int32_t me, uint32_t now, ReachRow* out) {
 }
 
 void reach_combine(int32_t me, uint32_t now, ReachRow out[MAX_PLAYERS]) {
-  bool known[MAX_PLAYERS];
+  char silent[MAX_PLAYERS];  // 0 for a player whose row is known
   for (int i = 0; i < MAX_PLAYERS; ++i) {
-    known[i] = occupied(i) && (i == me || report_valid(i));
+    bool known = occupied(i) && (i == me || report_valid(i));
+    silent[i] = known || !occupied(i) ? 0 : silent_mark(i, now);
     if (i == me) {
       reach_own_row(me, now, &out[i]);
-    } else if (known[i]) {
+    } else if (known) {
       out[i] = g_reach.reports[i];
     } else {
       reach_row_unknown(&out[i]);
@@ -92,10 +104,17 @@ void reach_combine(int32_t me, uint32_t now, ReachRow out[MAX_PLAYERS]) {
   }
   for (int i = 0; i < MAX_PLAYERS; ++i) {
     for (int j = 0; j < MAX_PLAYERS; ++j) {
-      if (!occupied(i) || !occupied(j) || i == j) {
-        out[i].marks[j] = '-';
-      } else if (!known[i] || !known[j]) {
-        out[i].marks[j] = '?';
+      char& mark = out[i].marks[j];
+      if (!occupied(i) || !occupied(j)) {
+        mark = '-';
+      } else if (i == j) {
+        mark = silent[i] ? silent[i] : '-';
+      } else if (silent[i] == 'u' || silent[j] == 'u') {
+        mark = 'u';
+      } else if (silent[i] || silent[j]) {
+        mark = '?';
+      } else if (mark == 'u' || mark == '-') {
+        mark = '?';  // a client cannot tell the host who runs the check
       }
     }
   }
@@ -110,21 +129,25 @@ void reach_current_matrix(uint32_t now, ReachRow out[MAX_PLAYERS]) {
   for (int i = 0; i < MAX_PLAYERS; ++i) {
     out[i] = g_reach.matrix[i];
     for (int j = 0; j < MAX_PLAYERS; ++j) {
-      if (!occupied(i) || !occupied(j) || i == j) out[i].marks[j] = '-';
+      if (!occupied(i) || !occupied(j)) out[i].marks[j] = '-';
     }
   }
-  if (me >= 0 && me < MAX_PLAYERS) reach_own_row(me, now, &out[me]);
+  if (me < 0 || me >= MAX_PLAYERS) return;
+  // This client's own row comes from its own probes; what the host knows about who runs
+  // the check stays.
+  ReachRow own;
+  reach_own_row(me, now, &own);
+  for (int j = 0; j < MAX_PLAYERS; ++j) {
+    if (j == me || out[me].marks[j] == 'u' || !occupied(j)) continue;
+    out[me].marks[j] = own.marks[j];
+  }
+  out[me].marks[me] = '-';
 }
 
-bool reach_row_known(const ReachRow m[MAX_PLAYERS], int i) {
-  for (int j = 0; j < MAX_PLAYERS; ++j) {
-    if (m[i].marks[j] == 'y' || m[i].marks[j] == 'n') return true;
-  }
-  return false;
-}
+bool reach_unchecked(const ReachRow m[MAX_PLAYERS], int i) { return m[i].marks[i] == 'u'; }
 
 ReachPair reach_pair(const ReachRow m[MAX_PLAYERS], int i, int j) {
-  if (!reach_row_known(m, i) || !reach_row_known(m, j)) return REACH_PAIR_UNKNOWN;
+  if (reach_unchecked(m, i) || reach_unchecked(m, j)) return REACH_PAIR_UNKNOWN;
   char a = m[i].marks[j];
   char b = m[j].marks[i];
   if (a == 'n' || b == 'n') return REACH_PAIR_BAD;

@@ -24,6 +24,10 @@ struct ReachState {
   // Host: each client's last report, valid while the slot still holds the link that sent it.
   ReachRow reports[MAX_PLAYERS];
   net_socket report_link[MAX_PLAYERS];
+  // Host: since when each client link has been watched for reports; a link silent for
+  // REACH_VERDICT_MS belongs to a launcher without the check.
+  net_socket seen_link[MAX_PLAYERS];
+  uint32_t seen_at[MAX_PLAYERS];
   // Client: the host's last matrix.
   ReachRow matrix[MAX_PLAYERS];
   bool matrix_received;
@@ -50,7 +54,7 @@ bool reach_echo_heard(const char* token, uint32_t now);
 void reach_own_row(int32_t me, uint32_t now, ReachRow* out);
 
 // Host: the matrix every player sees. Rows of players without a valid report, and the
-// marks about them in other rows, are '?'; free slots are '-'.
+// marks about them in other rows, are '?' for a while and 'u' after it; free slots are '-'.
 void reach_combine(int32_t me, uint32_t now, ReachRow out[MAX_PLAYERS]);
 
 // The matrix as this instance shows it: the host combines; a client takes the host's
@@ -60,5 +64,5 @@ void reach_current_matrix(uint32_t now, ReachRow out[MAX_PLAYERS]);
 // Pair verdict over a matrix, for two occupied slots.
 enum ReachPair { REACH_PAIR_UNKNOWN, REACH_PAIR_PENDING, REACH_PAIR_OK, REACH_PAIR_BAD };
 ReachPair reach_pair(const ReachRow m[MAX_PLAYERS], int i, int j);
-// Whether slot i's row says anything at all (a player without the feature never does).
-bool reach_row_known(const ReachRow m[MAX_PLAYERS], int i);
+// Whether slot i is known to run no check (its diagonal mark is 'u').
+bool reach_unchecked(const ReachRow m[MAX_PLAYERS], int i);

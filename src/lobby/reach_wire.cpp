@@ -21,7 +21,7 @@ bool is_token(const char* text, size_t len) {
   return true;
 }
 
-bool is_mark(char c) { return c == 'y' || c == 'n' || c == '?' || c == '-'; }
+bool is_mark(char c) { return c == 'y' || c == 'n' || c == '?' || c == '-' || c == 'u'; }
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 

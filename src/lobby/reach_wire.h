@@ -12,8 +12,10 @@
 // only answers to its own recent probes count. The echo is never longer than the probe.
 //
 // Lines: "REACHREPORT <row>" (client to host) and "REACHMATRIX <row0> ... <row7>" (host to
-// clients). A row holds one mark per slot: 'y' reached, 'n' probed and not reached, '?'
-// not known yet (or a player without this feature), '-' no player or the player itself.
+// clients). Row i holds one mark per slot j: 'y' i reached j, 'n' i probed j and did not
+// reach it, '?' not known yet, 'u' one of the two has no reachability check (a launcher
+// that speaks only the original lobby lines), '-' no player. The mark on the diagonal says
+// whether player i runs the check at all: '-' it does, 'u' it does not, '?' not known yet.
 
 constexpr char REACH_REPORT_WORD[] = "REACHREPORT";
 constexpr char REACH_MATRIX_WORD[] = "REACHMATRIX";
