@@ -13,6 +13,7 @@
 #include "lobby/lobby_harness.h"
 #include "lobby/lobby_ops.h"
 #include "lobby/player_table.h"
+#include "lobby/reach_marks_text.h"
 #include "lobby/reach_ops.h"
 #include "platform/clock.h"
 #include "platform/text_copy.h"
@@ -218,4 +219,36 @@ TEST_F(ReachHost, CombinesReportsWithItsOwnProbesAndMarksAnOlderClientUnchecked)
   close(probe);
 }
 
+}  // namespace
+
+namespace {
+TEST_F(ReachState_, MarksCountReachedPlayersAndNameTheOthers) {
+  g_players.slots[3].in_use = 1;
+  const char* names[] = {"Ann", "Bob", "Cy", "Old"};
+  for (int i = 0; i < 4; ++i) text_copy(g_players.slots[i].name, 24, names[i]);
+  ReachRow m[MAX_PLAYERS];
+  ASSERT_TRUE(reach_matrix_parse(
+      "-yyu---- y-nu---- y?-u---- uuuu---- -------- -------- -------- --------", m));
+  struct Case {
+    int slot;
+    ReachMarkKind kind;
+    const char* text;
+  } cases[] = {
+      {0, REACH_MARK_ALL, "UDP 2/2"},
+      {1, REACH_MARK_SOME, "UDP 1/2 NOT Cy"},
+      {2, REACH_MARK_SOME, "UDP 1/2 NOT Bob"},
+      {3, REACH_MARK_UNKNOWN, "?"},
+      {4, REACH_MARK_NONE, ""},
+  };
+  for (const Case& c : cases) {
+    char text[200];
+    EXPECT_EQ(reach_mark_text(m, c.slot, text, sizeof text), c.kind) << c.slot;
+    EXPECT_STREQ(text, c.text);
+  }
+  m[1].marks[2] = '?';
+  m[2].marks[1] = 'y';
+  char text[200];
+  EXPECT_EQ(reach_mark_text(m, 1, text, sizeof text), REACH_MARK_PENDING);
+  EXPECT_STREQ(text, "UDP ...");
+}
 }  // namespace
