@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -52,7 +53,7 @@ bool NgircdServer::start() {
     pid_ = -1;
     return false;
   }
-  for (int attempt = 0; attempt < 100; ++attempt) {  // listens within 50 ms; allow 2 s
+  for (int attempt = 0; attempt < 500; ++attempt) {  // listens within 50 ms; a busy machine is slower
     LinePeer v4;
     LinePeer v6;
     if (v4.connect("127.0.0.1", port_, 200) && v6.connect("::1", port_, 200)) return true;
@@ -63,16 +64,23 @@ bool NgircdServer::start() {
 }
 
 void NgircdServer::stop() {
-  if (pid_ <= 0) return;
-  kill(pid_, SIGTERM);
-  for (int i = 0; i < 200; ++i) {
-    if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
-      pid_ = -1;
-      return;
+  if (pid_ > 0) {
+    kill(pid_, SIGTERM);
+    bool ended = false;
+    for (int i = 0; i < 200 && !ended; ++i) {
+      ended = waitpid(pid_, nullptr, WNOHANG) == pid_;
+      if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!ended) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    pid_ = -1;
   }
-  kill(pid_, SIGKILL);
-  waitpid(pid_, nullptr, 0);
-  pid_ = -1;
+  // The configuration and log go with the server.
+  if (!dir_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+    dir_.clear();
+  }
 }
