@@ -12,6 +12,7 @@
 #include "lobby/player_table.h"
 #include "lobby/lobby_protocol.h"
 #include "lobby/map_transfer.h"
+#include "lobby/reach_ops.h"
 #include "platform/clock.h"
 #include "platform/sleep.h"
 #include "platform/text_copy.h"
@@ -51,6 +52,7 @@ void start_launch() {
     chat_log_add("-- launch ignored: game already running --");
     return;
   }
+  reach_warn_at_launch();
   g_lobby.launching = 1;
   for (int k = 0; k < MAX_PLAYERS; ++k) {
     if (!host_slot_listening(k)) continue;

@@ -12,6 +12,8 @@
 #include "lobby/player_table.h"
 #include "lobby/lobby_protocol.h"
 #include "lobby/map_transfer.h"
+#include "lobby/reach_ops.h"
+#include "lobby/router_ports.h"
 #include "platform/sleep.h"
 
 namespace {
@@ -59,6 +61,8 @@ void lobby_shutdown() {
   empty_host_reader();
   g_lobby.greet_at = 0;
   g_lobby.hello_sent = 0;
+  reach_stop();
+  router_ports_stop();
 }
 
 void leave_room(const char* reason) {
@@ -69,6 +73,8 @@ void leave_room(const char* reason) {
   g_lobby.hosting = 0;
   g_lobby.hello_sent = 0;
   map_rx_reset();
+  reach_stop();
+  router_ports_stop();
   place_report(PLACE_LEFT);
   status_set("LEFT ROOM: %s", reason);
 }

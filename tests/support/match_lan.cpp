@@ -23,8 +23,9 @@ std::string test_game_binary() {
   return bin.substr(0, bin.rfind('/')) + "/test_game";
 }
 
-bool MatchLan::start(int count, const std::string& host_address, std::string* why) {
-  if (!lan.create(count, why)) {
+bool MatchLan::start(int count, const std::string& host_address, std::string* why,
+                     int spare_hosts, const std::vector<std::string>& env) {
+  if (!lan.create(count + spare_hosts, why)) {
     namespaces_refused = why->find("cannot be created") != std::string::npos;
     return false;
   }
@@ -36,7 +37,7 @@ bool MatchLan::start(int count, const std::string& host_address, std::string* wh
     std::vector<std::string> args =
         i == 0 ? std::vector<std::string>{"host", exe, "-name", kNames[i]}
                : std::vector<std::string>{"join", host_address, exe, "-name", kNames[i]};
-    if (!p.start(args, {}, lan.wrapper(i + 1))) {
+    if (!p.start(args, env, lan.wrapper(i + 1))) {
       *why = "could not start a launcher";
       return false;
     }

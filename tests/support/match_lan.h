@@ -22,7 +22,10 @@ struct MatchLan {
 
   // host_address is what the joins type ("10.77.0.1", "[fd77::1]"). False, with the
   // reason, when the lobby did not form (namespaces_refused tells a test to skip).
-  bool start(int count, const std::string& host_address, std::string* why);
+  // spare_hosts more namespace hosts (count+1 and up) are made for scripted peers; env is
+  // given to every launcher.
+  bool start(int count, const std::string& host_address, std::string* why, int spare_hosts = 0,
+             const std::vector<std::string>& env = {});
   LauncherProcess& host() { return *players[0]; }
   std::string game_dir(int i) const { return players[i]->dir() + "/game"; }
   // Waits until every launcher logged the line at least times times (20 s at most).
