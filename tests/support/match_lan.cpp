@@ -7,6 +7,7 @@
 
 namespace {
 const char* const kNames[] = {"Ann", "Bob", "Cy", "Dee", "Eve", "Fay", "Gus", "Hal"};
+}  // namespace
 
 std::string install_game(const LauncherProcess& p) {
   std::string game_dir = p.dir() + "/game";
@@ -16,7 +17,6 @@ std::string install_game(const LauncherProcess& p) {
   if (grp) std::fclose(grp);
   return game_dir + "/duke3d";
 }
-}  // namespace
 
 std::string test_game_binary() {
   std::string bin = launcher_binary();
