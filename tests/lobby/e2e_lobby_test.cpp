@@ -239,7 +239,6 @@ TEST_F(E2eLobbyMap, HostMapReachesSevenClientsByteForByte) {
   std::string path = maps_dir + "/dm4.map";
   map_bytes_file(path, 4 * 1024 * 1024);
   map_send_to_all(path.c_str());
-  EXPECT_TRUE(log_has(">>> .MAP DONE"));
   std::string bytes = read_file(path);
   for (auto& c : clients) {
     bool done = false;
@@ -251,4 +250,6 @@ TEST_F(E2eLobbyMap, HostMapReachesSevenClientsByteForByte) {
     ASSERT_TRUE(done) << c->log();
     EXPECT_TRUE(received_map(*c, "dm4.map") == bytes);
   }
+  for (int i = 0; i < 2000 && !log_has(">>> .MAP DONE"); ++i) frame();
+  EXPECT_TRUE(log_has(">>> .MAP DONE"));
 }

@@ -19,7 +19,7 @@ TEST(E2eRouter, HostOpensItsPortsOnTheRouterAndAWanPlayerPlaysThroughThem) {
   const std::vector<std::string> env = {"TALVEX_UPNP=1", "TEST_GAME_TIMEOUT_MS=5000"};
 
   LauncherProcess ann;
-  std::string ann_exe = install_game(ann);
+  std::string ann_exe = install_test_game(ann);
   ASSERT_TRUE(ann.start({"host", ann_exe, "-name", "Ann"}, env, router.lan_wrapper()));
   EXPECT_TRUE(ann.wait_log("-- router opened UDP 23513 (external 11.88.0.1) --", 20000))
       << ann.log() << router.daemon_log();
@@ -32,7 +32,7 @@ TEST(E2eRouter, HostOpensItsPortsOnTheRouterAndAWanPlayerPlaysThroughThem) {
 
   // The WAN player has no router of its own: its launcher says so and carries on.
   LauncherProcess bob;
-  std::string bob_exe = install_game(bob);
+  std::string bob_exe = install_test_game(bob);
   ASSERT_TRUE(bob.start({"join", "11.88.0.1", bob_exe, "-name", "Bob"}, env, router.wan_wrapper()));
   EXPECT_TRUE(ann.wait_log("*** Bob JOINED", 10000)) << ann.log() << bob.log();
   EXPECT_TRUE(bob.wait_log("-- no UPnP router answered", 10000)) << bob.log();

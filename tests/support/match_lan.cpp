@@ -9,7 +9,7 @@ namespace {
 const char* const kNames[] = {"Ann", "Bob", "Cy", "Dee", "Eve", "Fay", "Gus", "Hal"};
 }  // namespace
 
-std::string install_game(const LauncherProcess& p) {
+std::string install_test_game(const LauncherProcess& p) {
   std::string game_dir = p.dir() + "/game";
   mkdir(game_dir.c_str(), 0755);
   if (symlink(test_game_binary().c_str(), (game_dir + "/duke3d").c_str()) != 0) return "";
@@ -33,7 +33,7 @@ bool MatchLan::start(int count, const std::string& host_address, std::string* wh
   for (int i = 0; i < count; ++i) {
     players.push_back(std::make_unique<LauncherProcess>());
     LauncherProcess& p = *players.back();
-    std::string exe = install_game(p);
+    std::string exe = install_test_game(p);
     std::vector<std::string> args =
         i == 0 ? std::vector<std::string>{"host", exe, "-name", kNames[i]}
                : std::vector<std::string>{"join", host_address, exe, "-name", kNames[i]};

@@ -8,9 +8,9 @@
 
 // The stand-in game, built beside the launcher.
 std::string test_game_binary();
-// Puts the stand-in game (as "duke3d") and an empty DUKE3D.GRP into <dir>/game of the
-// launcher's folder; returns the executable path, empty on failure.
-std::string install_game(const LauncherProcess& p);
+// Puts the stand-in game (as <dir>/game/duke3d) and an empty DUKE3D.GRP beside a launcher;
+// returns the game's path, empty on failure.
+std::string install_test_game(const LauncherProcess& p);
 
 // A lobby of real launchers, one per namespace host: Ann hosts on host 1 (10.77.0.1,
 // fd77::1) and the others join from hosts 2 and up from the console, each with the
