@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/sleep.h"
 #include "ui/effects.h"
+#include "ui/file_dialog_step.h"
 #include "ui/kit.h"
 #include "ui/screens/host_settings_screen.h"
 #include "ui/screens/irc_lobby_screen.h"
@@ -73,6 +74,7 @@ void frame_once() {
   g_app.clicked = 0;
   g_app.right_clicked = 0;
   int events = events_drain();
+  dialog_frame_step();
   run_periodic_jobs();
   navigation_apply();
   Uint32 flags = SDL_GetWindowFlags(g_app.window);
@@ -84,6 +86,7 @@ void frame_once() {
   if (frame_wanted(events, slow)) {
     ui_clear_background();
     draw_current_screen();
+    dialog_open_notice_draw();
     navigation_apply();
     draw_scan_lines();
     if (!slow) matrix_draw();
