@@ -144,9 +144,14 @@ TEST(E2eLauncherHeadless, NoFontAnywhereFailsWithFontErrorAndKeepsConfig) {
   ASSERT_NE(status, -1) << "launcher hung without fonts";
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_EQ(read_file(dir + "/stderr.txt"),
-            "Font error: Could not load a font. Place a 'font.ttf' next to the exe, or ensure "
-            "Consolas/Courier is installed.\n");
+  // The message box may add its own complaint (SDL hands it to zenity when there is no
+  // display); the launcher's own line comes first.
+  std::string err = read_file(dir + "/stderr.txt");
+  EXPECT_EQ(err.rfind("Font error: Could not load a font. Place a 'font.ttf' next to the exe, or ensure "
+                      "Consolas/Courier is installed.\n",
+                      0),
+            0u)
+      << err;
   EXPECT_FALSE(std::filesystem::exists(dir + "/launcher.cfg"));
   std::filesystem::remove_all(dir);
 }
