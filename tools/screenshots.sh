@@ -7,9 +7,12 @@
 #   tools/screenshots.sh            all scenes
 #   tools/screenshots.sh menu ...   only the named ones
 #
-# A scene is one line in the table below: its name, then its steps, separated by ";".
-# Steps: "click X Y" (window coordinates), "type TEXT", "key KEYS" (xdotool names),
-# "wait MS".
+# A scene is one line in the table below: "name|steps[|fixture[|environment]]".
+# Steps, separated by ";": "click X Y" (window coordinates), "type TEXT", "key KEYS"
+# (xdotool names), "wait MS". A fixture is a tools/NAME_scene.sh sourced here that
+# defines NAME_start DIR (before the launcher starts) and NAME_stop (after the picture);
+# the environment is extra NAME=VALUE words for the launcher, expanded after the fixture
+# started (so they may use what it set, e.g. \$IRC_SCENE_PORT).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,6 +20,7 @@ SCENES=(
   "menu|"
   "irc_settings|click 450 186"
   "credits|type vorpax; wait 300"
+  "irc_lobby|click 450 186; click 200 197; key ctrl+a; type Neo; click 170 362; wait 3000|irc_scene|TALVEX_IRC_SERVER=127.0.0.1 TALVEX_IRC_PORT=\$IRC_SCENE_PORT"
 )
 
 BIN=${TALVEX_BIN:-build/talvex-launcher}
@@ -27,11 +31,16 @@ for tool in Xvfb xdotool import; do
 done
 mkdir -p "$OUT"
 BIN=$(realpath "$BIN")
+for fixture in tools/*_scene.sh; do
+  [ -e "$fixture" ] && source "$fixture"
+done
 
 WORK=$(mktemp -d /tmp/talvex-shots-XXXXXX)
 XPID=""
 LPID=""
+FIXTURE=""
 cleanup() {
+  [ -n "$FIXTURE" ] && { "${FIXTURE}_stop" || true; }
   [ -n "$LPID" ] && kill "$LPID" 2>/dev/null && wait "$LPID" 2>/dev/null
   [ -n "$XPID" ] && kill "$XPID" 2>/dev/null && wait "$XPID" 2>/dev/null
   rm -rf "$WORK"
@@ -57,13 +66,21 @@ play_step() {
 }
 
 shoot() {
-  local name=$1 steps=$2
+  local name=$1 steps=$2 fixture=$3 environment=$4
   local dir="$WORK/$name"
   mkdir -p "$dir"
+  FIXTURE=""
+  if [ -n "$fixture" ]; then
+    "${fixture}_start" "$dir"
+    FIXTURE=$fixture
+  fi
+  local extra=()
+  [ -n "$environment" ] && eval "extra=($environment)"
   (cd "$dir" && exec env -i PATH=/usr/bin:/bin HOME="$dir" DISPLAY="$DISPLAY" \
     SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software \
     TALVEX_PUBLIC_IP_V4= TALVEX_PUBLIC_IP_V6= TALVEX_RESOLVER_V4= TALVEX_RESOLVER_V6= \
-    TALVEX_IRC_SERVER= TALVEX_IRC_PORT= TALVEX_WINE= TALVEX_UPNP=0 "$BIN" >/dev/null 2>&1) &
+    TALVEX_IRC_SERVER= TALVEX_IRC_PORT= TALVEX_WINE= TALVEX_UPNP=0 "${extra[@]}" \
+    "$BIN" >/dev/null 2>&1) &
   LPID=$!
   local wid
   wid=$(timeout 20 xdotool search --sync --pid "$LPID" --name "Talvex Launcher" | head -1)
@@ -84,11 +101,14 @@ shoot() {
   kill "$LPID"
   wait "$LPID" 2>/dev/null || true
   LPID=""
+  [ -n "$FIXTURE" ] && { "${FIXTURE}_stop" || true; }
+  FIXTURE=""
   echo "$OUT/$name.png"
 }
 
 for entry in "${SCENES[@]}"; do
   name=${entry%%|*}
   if [ $# -gt 0 ] && [[ " $* " != *" $name "* ]]; then continue; fi
-  shoot "$name" "${entry#*|}"
+  IFS='|' read -r _ steps fixture environment <<<"$entry"
+  shoot "$name" "$steps" "$fixture" "$environment"
 done
