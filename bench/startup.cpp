@@ -78,7 +78,7 @@ int main() {
     std::filesystem::remove_all(dir);
   }
   std::printf("start-up to first presented frame, headless, %d runs:\n", kRuns);
-  std::printf("  median %.1f ms  (min %.1f, max %.1f; goal < 150 ms)\n", median(startup_ms),
+  std::printf("  median %.1f ms  (min %.1f, max %.1f; goal < 50 ms)\n", median(startup_ms),
               *std::min_element(startup_ms.begin(), startup_ms.end()),
               *std::max_element(startup_ms.begin(), startup_ms.end()));
   std::printf("peak RSS, headless, after 1.5 s:\n");

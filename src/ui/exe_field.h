@@ -7,3 +7,9 @@ void draw_exe_field(int x, int y, int w, int h);
 void browse_executable();
 // Opens the schema dialog; its answer loads the schema and opens the editor.
 void browse_schema();
+
+// The dialogs' answers (a chosen path; a cancelled dialog changes nothing). The schema's
+// opens the editor on the shared entries for a host, on the personal ones for a client,
+// when the file loads.
+void exe_dialog_chosen(const char* path);
+void schema_dialog_chosen(const char* path);
