@@ -16,8 +16,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# The lobby scene hosts on a port of its own and has console players join it.
+LOBBY_PORT=$(( 30000 + RANDOM % 20000 ))
 SCENES=(
   "menu|"
+  "host_settings|click 450 250"
+  "join_settings|click 450 314"
+  "lobby|click 450 250; click 150 257; key ctrl+a; type $LOBBY_PORT; click 190 573; wait 500; joiners $LOBBY_PORT Ann Bob Cyd Dee; wait 3000; click 280 513; type gl hf all; key Return; type map is e1l1, first to 20; key Return; wait 500"
   "irc_settings|click 450 186"
   "credits|type vorpax; wait 300"
   "irc_lobby|click 450 186; click 200 197; key ctrl+a; type Neo; click 170 362; wait 3000|irc_scene|TALVEX_IRC_SERVER=127.0.0.1 TALVEX_IRC_PORT=\$IRC_SCENE_PORT"
@@ -39,8 +44,10 @@ WORK=$(mktemp -d /tmp/talvex-shots-XXXXXX)
 XPID=""
 LPID=""
 FIXTURE=""
+JOINER_PIDS=()
 cleanup() {
   [ -n "$FIXTURE" ] && { "${FIXTURE}_stop" || true; }
+  for pid in "${JOINER_PIDS[@]}"; do kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
   [ -n "$LPID" ] && kill "$LPID" 2>/dev/null && wait "$LPID" 2>/dev/null
   [ -n "$XPID" ] && kill "$XPID" 2>/dev/null && wait "$XPID" 2>/dev/null
   rm -rf "$WORK"
@@ -52,6 +59,20 @@ XPID=$!
 read -r -t 10 DISPLAY_NUMBER <&3 || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$DISPLAY_NUMBER"
 
+# Console players joining the window's lobby on loopback: "joiners PORT NAME...".
+start_joiners() {
+  local port=$1 name
+  shift
+  for name in "$@"; do
+    mkdir -p "$WORK/joiner-$name"
+    (cd "$WORK/joiner-$name" && exec env -i PATH=/usr/bin:/bin HOME="$WORK/joiner-$name" \
+      SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy TALVEX_PUBLIC_IP_V4= TALVEX_PUBLIC_IP_V6= \
+      TALVEX_RESOLVER_V4= TALVEX_RESOLVER_V6= TALVEX_IRC_SERVER= TALVEX_IRC_PORT= TALVEX_WINE= \
+      TALVEX_UPNP=0 "$BIN" join "127.0.0.1:$port" duke3d -name "$name" </dev/null >/dev/null 2>&1) &
+    JOINER_PIDS+=($!)
+  done
+}
+
 play_step() {
   local wid=$1 verb=$2 rest=$3
   case "$verb" in
@@ -59,6 +80,7 @@ play_step() {
     type) xdotool windowfocus "$wid" type --delay 20 "$rest" ;;
     key) xdotool windowfocus "$wid" key $rest ;;
     wait) sleep "$(awk "BEGIN { print $rest / 1000 }")" ;;
+    joiners) start_joiners $rest ;;
     "") ;;
     *) echo "unknown step: $verb" >&2; return 1 ;;
   esac
