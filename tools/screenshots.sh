@@ -9,7 +9,7 @@
 #
 # A scene is one line in the table below: its name, then its steps, separated by ";".
 # Steps: "click X Y" (window coordinates), "type TEXT", "key KEYS" (xdotool names),
-# "wait MS".
+# "wait MS", "answer FILE" (the next file dialog picks FILE, relative to the checkout).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,6 +17,8 @@ SCENES=(
   "menu|"
   "irc_settings|click 450 186"
   "credits|type vorpax; wait 300"
+  "args_editor|click 450 250; click 190 573; wait 800; answer examples/team_port_args.json; click 520 457; wait 800"
+  "bit_picker|click 450 250; click 190 573; wait 800; answer examples/team_port_args.json; click 520 457; wait 800; click 418 352; wait 300"
 )
 
 BIN=${TALVEX_BIN:-build/talvex-launcher}
@@ -50,6 +52,8 @@ play_step() {
     type) xdotool windowfocus "$wid" type --delay 20 "$rest" ;;
     key) xdotool windowfocus "$wid" key $rest ;;
     wait) sleep "$(awk "BEGIN { print $rest / 1000 }")" ;;
+    answer) printf '#!/bin/sh\necho "%s"\n' "$(realpath "$rest")" >"$dir/dialog.sh"
+      chmod +x "$dir/dialog.sh" ;;
     "") ;;
     *) echo "unknown step: $verb" >&2; return 1 ;;
   esac
@@ -63,7 +67,8 @@ shoot() {
   (cd "$dir" && exec env -i PATH=/usr/bin:/bin HOME="$dir" DISPLAY="$DISPLAY" \
     SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software \
     TALVEX_PUBLIC_IP_V4= TALVEX_PUBLIC_IP_V6= TALVEX_RESOLVER_V4= TALVEX_RESOLVER_V6= \
-    TALVEX_IRC_SERVER= TALVEX_IRC_PORT= TALVEX_WINE= TALVEX_UPNP=0 "$BIN" >/dev/null 2>&1) &
+    TALVEX_IRC_SERVER= TALVEX_IRC_PORT= TALVEX_WINE= TALVEX_UPNP=0 \
+    TALVEX_DIALOG="$dir/dialog.sh" "$BIN" >/dev/null 2>&1) &
   LPID=$!
   local wid
   wid=$(timeout 20 xdotool search --sync --pid "$LPID" --name "Talvex Launcher" | head -1)
