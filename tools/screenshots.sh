@@ -13,6 +13,7 @@
 # defines NAME_start DIR (before the launcher starts) and NAME_stop (after the picture);
 # the environment is extra NAME=VALUE words for the launcher, expanded after the fixture
 # started (so they may use what it set, e.g. \$IRC_SCENE_PORT).
+# A step "answer FILE" makes the next file dialog pick FILE, relative to the checkout.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,6 +27,8 @@ SCENES=(
   "irc_settings|click 450 186"
   "credits|type vorpax; wait 300"
   "irc_lobby|click 450 186; click 200 197; key ctrl+a; type Neo; click 170 362; wait 3000|irc_scene|TALVEX_IRC_SERVER=127.0.0.1 TALVEX_IRC_PORT=\$IRC_SCENE_PORT"
+  "args_editor|click 450 250; click 190 573; wait 800; answer examples/team_port_args.json; click 520 457; wait 800"
+  "bit_picker|click 450 250; click 190 573; wait 800; answer examples/team_port_args.json; click 520 457; wait 800; click 418 352; wait 300"
 )
 
 BIN=${TALVEX_BIN:-build/talvex-launcher}
@@ -81,6 +84,8 @@ play_step() {
     key) xdotool windowfocus "$wid" key $rest ;;
     wait) sleep "$(awk "BEGIN { print $rest / 1000 }")" ;;
     joiners) start_joiners $rest ;;
+    answer) printf '#!/bin/sh\necho "%s"\n' "$(realpath "$rest")" >"$dir/dialog.sh"
+      chmod +x "$dir/dialog.sh" ;;
     "") ;;
     *) echo "unknown step: $verb" >&2; return 1 ;;
   esac
@@ -102,7 +107,7 @@ shoot() {
     SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software \
     TALVEX_PUBLIC_IP_V4= TALVEX_PUBLIC_IP_V6= TALVEX_RESOLVER_V4= TALVEX_RESOLVER_V6= \
     TALVEX_IRC_SERVER= TALVEX_IRC_PORT= TALVEX_WINE= TALVEX_UPNP=0 "${extra[@]}" \
-    "$BIN" >/dev/null 2>&1) &
+    TALVEX_DIALOG="$dir/dialog.sh" "$BIN" >/dev/null 2>&1) &
   LPID=$!
   local wid
   wid=$(timeout 20 xdotool search --sync --pid "$LPID" --name "Talvex Launcher" | head -1)
