@@ -14,10 +14,7 @@ namespace {
 const char kCaption[] = "PATH TO DUKE3D EXECUTABLE (xDuke / compatible port)";
 const char kNotFound[] = "[ NOT FOUND ]";
 const int kWarningGap = 4;
-
 }  // namespace
-
-void exe_dialog_chosen(const char* path) { executable_chosen(path); }
 
 void schema_dialog_chosen(const char* path) {
   if (!schema_load(path)) return;
@@ -38,13 +35,18 @@ void draw_exe_field(int x, int y, int w, int h) {
 }
 
 void browse_executable() {
+  dialog_answer_register(DIALOG_EXECUTABLE, executable_chosen);
   FileDialogRequest request = {DIALOG_EXECUTABLE, "Select your Duke3D port executable",
                                "Duke3D port executables (*.exe)", "*.exe", 0};
+  request.initial_path = g_settings.exe_path;
+  request.all_files_filter = 1;
   dialog_open_file(request, "NO FILE DIALOG (zenity or kdialog): type the executable path into the field");
 }
 
 void browse_schema() {
+  dialog_answer_register(DIALOG_SCHEMA, schema_dialog_chosen);
   FileDialogRequest request = {DIALOG_SCHEMA, "Select your port's args schema (.json)",
                                "Talvex Launcher Args Schema (*.json)", "*.json", 0};
-  dialog_open_file(request, "NO FILE DIALOG (zenity or kdialog): put the .json beside the executable");
+  request.all_files_filter = 1;
+  dialog_open_file(request, "NO FILE DIALOG (zenity or kdialog): put the schema beside the executable");
 }

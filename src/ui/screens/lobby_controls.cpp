@@ -282,17 +282,11 @@ void status_box() {
 }  // namespace
 
 void lobby_leave_button_action() {
-  if (g_lobby.hosting == 1 && g_app.return_to_irc) {
-    if (irc_in_channel()) room_withdraw();
-    room_remove(g_settings.irc_nick);
-  }
-  lobby_shutdown();
-  g_lobby.hosting = 0;
-  log_clear(&chat_log);
+  // Withdrawing a room hosted from IRC and the way back belong to the lobby's own leave;
+  // the screen forgets only what it shows.
+  lobby_leave();
   g_lobby_screen.copy_notice_until = 0;
   g_lobby_screen.kick_menu_slot = -1;
-  g_app.screen = irc_in_channel() && g_app.return_to_irc ? IRC_LOBBY : MENU;
-  g_app.return_to_irc = 0;
 }
 
 void lobby_info_panel() {
