@@ -45,6 +45,7 @@ inline void settings_for_fuzzing() {
   text_copy(s.room_password, sizeof s.room_password, "pw");
   s.room_password_on = 1;
   clock_set_fake(50000);
+  setenv("TALVEX_UPNP", "0", 1);  // never ask a router from a fuzzer
 }
 
 // A connected pair; the near end is returned, the far end kept in g_far[slot].

@@ -43,7 +43,7 @@ void host_address(char* out, size_t size) {
 
 bool is_remote(int i) {
   const PlayerSlot& s = g_players.slots[i];
-  return s.in_use && i != g_lobby.my_index && !s.is_local;
+  return slot_is_player(s) && i != g_lobby.my_index && !s.is_local;
 }
 
 const char* candidate_of(const PlayerSlot& s, const char* host_addr) {

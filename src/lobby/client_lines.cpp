@@ -7,10 +7,13 @@
 #include "app/status_line.h"
 #include "app/window_hooks.h"
 #include "launch/launch_ops.h"
+#include "lobby/link_out.h"
 #include "lobby/lobby_ops.h"
 #include "lobby/player_table.h"
 #include "lobby/lobby_protocol.h"
+#include "lobby/map_stream.h"
 #include "lobby/map_transfer.h"
+#include "lobby/reach_ops.h"
 #include "net/address_text.h"
 #include "platform/text_copy.h"
 
@@ -22,7 +25,7 @@ namespace {
 void handle_challenge(const char* arg) {
   char response[41];
   hmac_sha1_hex(g_settings.join_password, arg, response);
-  net_sendf(g_lobby.host_link, "AUTH %s", response);
+  client_sendf("AUTH %s", response);
   g_lobby.greet_at = 0;
   g_lobby.hello_sent = 0;
 }
@@ -35,8 +38,7 @@ void handle_authok() {
 void handle_deny(const char* arg) {
   chat_log_add("!! HOST REJECTED PASSWORD: %s !!", arg);
   status_set("AUTH FAILED. WRONG PASSWORD.");
-  if (g_lobby.host_link != NET_NO_SOCKET) net_close(g_lobby.host_link);
-  g_lobby.host_link = NET_NO_SOCKET;
+  client_link_close();
 }
 
 void handle_map(const char* arg) {
@@ -154,7 +156,13 @@ bool handle_map_line(const char* word, const char* arg) {
   } else if (std::strcmp(word, "MAPCHUNK") == 0) {
     map_rx_chunk(arg);
   } else if (std::strcmp(word, "MAPABORT") == 0) {
-    map_rx_abort(arg);
+    // Without a reception here it answers our own upload: the host refused it.
+    if (!map_rx_active() && map_stream_active(LINK_TO_HOST)) {
+      map_stream_stop(LINK_TO_HOST);
+      chat_log_add("!! .MAP UPLOAD REFUSED BY HOST: %s", arg[0] ? arg : "unknown");
+    } else {
+      map_rx_abort(arg);
+    }
   } else if (std::strcmp(word, "MAPEND") == 0) {
     if (map_rx_active()) map_rx_end();
   } else {
@@ -206,7 +214,7 @@ bool handle_session_line(const char* word, const char* arg) {
   } else if (std::strcmp(word, "WELCOME") == 0) {
     handle_welcome(arg);
   } else if (std::strcmp(word, "PING") == 0) {
-    net_sendf(g_lobby.host_link, "PONG %s", arg);
+    client_sendf("PONG %s", arg);
   } else if (std::strcmp(word, "QUIT") == 0) {
     handle_quit(arg);
   } else if (std::strcmp(word, "LAUNCH") == 0) {
@@ -237,7 +245,8 @@ void client_handle_line(int32_t, char* line) {
   const char* arg = "";
   parse_command(line, word, &arg);
   if (handle_session_line(word, arg) || handle_table_line(word, arg) ||
-      handle_room_line(word, arg) || handle_social_line(word, arg)) {
+      handle_room_line(word, arg) || handle_social_line(word, arg) ||
+      reach_client_line(word, arg)) {
     return;
   }
   handle_map_line(word, arg);

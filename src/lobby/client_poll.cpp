@@ -1,6 +1,7 @@
 // The client's share of each frame: read the host's lines, greet on time.
 #include "app/message_log.h"
 #include "app/settings.h"
+#include "lobby/link_out.h"
 #include "lobby/lobby_ops.h"
 #include "lobby/lobby_read.h"
 #include "lobby/player_table.h"
@@ -38,11 +39,15 @@ void client_poll() {
     send_hello();
     g_lobby.greet_at = 0;
   }
+  if (g_lobby.host_link != NET_NO_SOCKET && !link_pump(LINK_TO_HOST)) {
+    chat_log_add("*** DISCONNECTED FROM HOST ***");
+    leave_room("host disconnected");
+  }
 }
 
 void send_hello() {
   sanitize_player_name();
-  net_sendf(g_lobby.host_link, "HELLO %s %s %d %s %s", "DUKE3DLOBBY/2", g_settings.player_name,
+  client_sendf("HELLO %s %s %d %s %s", "DUKE3DLOBBY/2", g_settings.player_name,
             g_lobby.game_port, is_valid_ipv4(own_ipv4) ? own_ipv4 : "-",
             exe_file_name(g_settings.exe_path));
   g_lobby.hello_sent = 1;

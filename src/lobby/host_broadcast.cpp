@@ -22,7 +22,8 @@ void broadcast_table() {
     if (!host_slot_listening(r) || host_link_dead(r)) continue;
     host_sendf(r, "PEERCLR");
     for (int k = 0; k < MAX_PLAYERS && !host_link_dead(r); ++k) {
-      if (!g_players.slots[k].in_use) continue;
+      // A connection still greeting is no player: no row, so no netlist.txt line either.
+      if (!slot_is_player(g_players.slots[k])) continue;
       char line[256];
       format_peer(k, k == r, line, sizeof line);
       host_sendf(r, "%s", line);

@@ -14,6 +14,7 @@
 #include "lobby/player_table.h"
 #include "lobby/lobby_protocol.h"
 #include "lobby/map_transfer.h"
+#include "lobby/reach_ops.h"
 #include "net/address_text.h"
 #include "platform/clock.h"
 #include "platform/text_copy.h"
@@ -66,6 +67,7 @@ void handle_hello(int k, const char* arg) {
                  f.exe, own_exe[0] ? own_exe : "?");
   }
   text_copy(s.name, sizeof s.name, f.name);
+  s.greeted = 1;
   s.game_port = f.game_port >= 1 && f.game_port <= 65535 ? f.game_port : g_lobby.game_port;
   s.ipv4[0] = '\0';
   if (is_valid_ipv4(f.ipv4)) {
@@ -172,6 +174,9 @@ void host_handle_line(int32_t k, char* line) {
   }
   if (std::strcmp(word, "HELLO") == 0) {
     handle_hello(k, arg);
+  } else if (!s.greeted && std::strcmp(word, "QUIT") != 0) {
+    // Not a player yet: nothing it says reaches the others.
+    return;
   } else if (std::strcmp(word, "CHAT") == 0) {
     handle_chat(k, arg);
   } else if (std::strcmp(word, "ALERT") == 0) {
@@ -190,7 +195,7 @@ void host_handle_line(int32_t k, char* line) {
     handle_pong(k, arg);
   } else if (std::strcmp(word, "PING") == 0) {
     host_sendf(k, "PONG %s", arg);
-  } else {
+  } else if (!reach_host_line(k, word, arg)) {
     handle_map_line(k, word, arg);
   }
 }

@@ -7,9 +7,9 @@
 #include "console/console.h"
 #include "app/message_log.h"
 #include "lobby/host_map_relay.h"
+#include "lobby/link_out.h"
 #include "lobby/lobby_ops.h"
 #include "lobby/player_table.h"
-#include "net/socket_io.h"
 
 namespace {
 bool g_dead[MAX_PLAYERS];
@@ -21,7 +21,7 @@ bool valid_index(int k) { return k >= 0 && k < MAX_PLAYERS; }
 bool host_slot_listening(int k) {
   if (!valid_index(k)) return false;
   const PlayerSlot& s = g_players.slots[k];
-  return s.in_use && s.authed && s.sock != NET_NO_SOCKET;
+  return s.in_use && s.authed && s.greeted && s.sock != NET_NO_SOCKET;
 }
 
 int host_sendf(int k, const char* fmt, ...) {
@@ -30,12 +30,9 @@ int host_sendf(int k, const char* fmt, ...) {
   if (!s.in_use || s.sock == NET_NO_SOCKET || g_dead[k]) return -1;
   va_list ap;
   va_start(ap, fmt);
-  int r = net_vsendf_line(s.sock, 0, fmt, ap);
+  link_vqueue_line(k, fmt, ap);
   va_end(ap);
-  // A line cut off half-way leaves the stream unusable, and a reader that stopped would
-  // cost the whole retry window again for every further line.
-  if (r != 0) g_dead[k] = true;
-  return r;
+  return 0;
 }
 
 void host_send_all(const char* fmt, ...) {
@@ -43,7 +40,7 @@ void host_send_all(const char* fmt, ...) {
     if (!host_slot_listening(k) || g_dead[k]) continue;
     va_list ap;
     va_start(ap, fmt);
-    if (net_vsendf_line(g_players.slots[k].sock, 0, fmt, ap) != 0) g_dead[k] = true;
+    link_vqueue_line(k, fmt, ap);
     va_end(ap);
   }
 }
@@ -61,8 +58,19 @@ void host_link_clear(int k) {
 void host_release_slot(int k) {
   if (!valid_index(k)) return;
   host_map_slot_gone(k);
+  // A last line (DENY, QUIT) still goes out when the socket has room for it.
+  if (!g_dead[k]) link_flush_now(k);
+  link_forget(k);
   slot_free(k);
   g_dead[k] = false;
+}
+
+void host_pump_links() {
+  for (int k = 0; k < MAX_PLAYERS; ++k) {
+    const PlayerSlot& s = g_players.slots[k];
+    if (!s.in_use || s.is_local || s.sock == NET_NO_SOCKET || g_dead[k]) continue;
+    if (!link_pump(k)) g_dead[k] = true;
+  }
 }
 
 void host_links_reset() {

@@ -4,16 +4,20 @@
 // The host's view of its client links: who can be sent to, sending with the drop rule,
 // and the one way a client link is dropped.
 
-// Occupied, authenticated and holding a socket: the slots that receive lobby traffic.
+// Occupied, authenticated, greeted and holding a socket: the slots that receive lobby
+// traffic.
 bool host_slot_listening(int k);
 
-// Sends one line to slot k. A failed send (hard error, or a socket that stayed full
-// through the send retry window) marks the link dead: later sends to it are skipped at
-// once, and host_drop_dead_links removes it. Returns 0 or -1 like net_sendf.
+// Queues one line to slot k (link_out.h); -1 when the slot has no live link. A link
+// that fails or stops taking its bytes is marked dead by host_pump_links, and
+// host_drop_dead_links removes it.
 int host_sendf(int k, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
 // Same line to every listening slot.
 void host_send_all(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// Once a frame: every client link writes what its socket takes; lost ones are marked dead.
+void host_pump_links();
 
 // Marks slot k's link as dead (a send on it failed elsewhere, e.g. a map transfer).
 void host_mark_dead(int k);

@@ -13,6 +13,11 @@ bool from_sender(int k) { return map_rx_active() && k == g_rx_slot; }
 }  // namespace
 
 void host_map_start(int k, const char* arg) {
+  // One reception at a time: another player's upload is never cut off by a newcomer.
+  if (map_rx_active() && k != g_rx_slot) {
+    host_sendf(k, "MAPABORT %s", MAPABORT_BUSY);
+    return;
+  }
   map_rx_start(arg);
   g_rx_slot = map_rx_active() ? k : -1;
 }
@@ -36,11 +41,12 @@ void host_map_end(int k) {
   int complete = map_rx_end();
   g_rx_slot = -1;
   if (!complete || !name[0]) return;
+  // Each stream ends on its own; a failed one costs that player the map, never its seat.
   for (int j = 0; j < MAX_PLAYERS; ++j) {
     const PlayerSlot& s = g_players.slots[j];
     if (j == k || !s.in_use || s.is_local || host_link_dead(j)) continue;
     if (!host_slot_listening(j)) continue;
-    if (!map_send_file(j, path)) host_mark_dead(j);
+    map_send_file(j, path);
   }
 }
 
@@ -49,3 +55,5 @@ void host_map_slot_gone(int k) {
   map_rx_reset();
   g_rx_slot = -1;
 }
+
+int host_map_rx_percent(int k) { return from_sender(k) ? map_rx_percent() : -1; }

@@ -8,3 +8,5 @@ void host_map_abort(int k, const char* arg);
 void host_map_end(int k);
 // Slot k is gone: a reception it was feeding is abandoned.
 void host_map_slot_gone(int k);
+// The share of the reception received when slot k is feeding it, else -1.
+int host_map_rx_percent(int k);

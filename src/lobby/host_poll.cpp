@@ -8,13 +8,34 @@
 #include "lobby/player_table.h"
 #include "lobby/lobby_protocol.h"
 #include "lobby/map_transfer.h"
+#include "lobby/reach_ops.h"
+#include "lobby/router_ports.h"
 #include "net/socket_ops.h"
+#include "platform/clock.h"
 #include "platform/text_copy.h"
 
 void client_poll();  // client_poll.cpp
 
 namespace {
+constexpr uint32_t GREETING_LIMIT_MS = 15000;
+
 bool g_slot_in_read[MAX_PLAYERS];
+
+// A connection that has not greeted in time holds a seat it does not use: closed and
+// freed the way a failed password is.
+void host_close_silent_slots() {
+  uint32_t now = clock_ms();
+  bool any = false;
+  for (int k = 0; k < MAX_PLAYERS; ++k) {
+    const PlayerSlot& s = g_players.slots[k];
+    if (!s.in_use || s.is_local || s.greeted || s.sock == NET_NO_SOCKET) continue;
+    if (s.accepted_at == 0 || now - s.accepted_at < GREETING_LIMIT_MS) continue;
+    chat_log_add("-- kicked %s: no greeting --", s.address);
+    host_release_slot(k);
+    any = true;
+  }
+  if (any) broadcast_table();
+}
 
 bool slot_link_gone(int32_t k, net_socket sock) {
   const PlayerSlot& s = g_players.slots[k];
@@ -46,6 +67,8 @@ void host_poll() {
       if (r < 0) host_drop_slot(k);
     }
   }
+  host_close_silent_slots();
+  host_pump_links();
   host_drop_dead_links();
 }
 }  // namespace
@@ -56,6 +79,8 @@ void lobby_poll() {
   } else {
     client_poll();
   }
+  reach_tick();
+  router_ports_tick();
 }
 
 void host_accept(int listener) {
@@ -76,6 +101,7 @@ void host_accept(int listener) {
   s.sock = sock;
   text_copy(s.address, sizeof s.address, peer);
   s.game_port = g_lobby.game_port;
+  s.accepted_at = clock_ms();
   text_copy(s.name, sizeof s.name, "JOINING");
   if (g_settings.room_password_on && g_settings.room_password[0]) {
     s.authed = 0;

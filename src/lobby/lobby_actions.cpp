@@ -1,15 +1,18 @@
 // What the player does in the lobby, on the host and on a client: ready, team,
 // executable, chat, alert, the start of the match and the host's kick.
+#include "app/app_state.h"
 #include "app/message_log.h"
 #include "app/settings.h"
 #include "app/window_hooks.h"
 #include "irc/irc_ops.h"
 #include "launch/launch_ops.h"
 #include "lobby/host_links.h"
+#include "lobby/link_out.h"
 #include "lobby/lobby_ops.h"
 #include "lobby/player_table.h"
 #include "lobby/lobby_protocol.h"
 #include "lobby/map_transfer.h"
+#include "lobby/reach_ops.h"
 #include "platform/clock.h"
 #include "platform/sleep.h"
 #include "platform/text_copy.h"
@@ -32,7 +35,7 @@ void toggle_ready() {
   if (!me) return;
   me->ready = me->ready ? 0 : 1;
   if (!g_lobby.hosting) {
-    net_sendf(g_lobby.host_link, "READY %d", me->ready);
+    client_sendf("READY %d", me->ready);
     return;
   }
   chat_log_add("-- %s %s --", g_settings.player_name,
@@ -42,10 +45,15 @@ void toggle_ready() {
 }
 
 void start_launch() {
+  // The lobby keeps being served below, and a READY 0 / READY 1 handled there must not
+  // start this match a second time.
+  if (g_lobby.launching) return;
   if (g_lobby.game_running) {
     chat_log_add("-- launch ignored: game already running --");
     return;
   }
+  reach_warn_at_launch();
+  g_lobby.launching = 1;
   for (int k = 0; k < MAX_PLAYERS; ++k) {
     if (!host_slot_listening(k)) continue;
     host_sendf(k, "FRAGLIMIT %d", g_lobby.frag_limit);
@@ -56,6 +64,7 @@ void start_launch() {
     platform_sleep_ms(50);
   }
   launch_game();
+  g_lobby.launching = 0;
 }
 
 void force_start() {
@@ -70,10 +79,9 @@ void kick_player(int i) {
   if (!g_lobby.hosting || i < 0 || i >= MAX_PLAYERS) return;
   PlayerSlot& s = g_players.slots[i];
   if (!s.in_use || s.is_local) return;
-  if (s.sock != NET_NO_SOCKET) {
-    if (host_sendf(i, "QUIT kicked_by_host") == 0) platform_sleep_ms(40);
-    net_close(s.sock);
-    s.sock = NET_NO_SOCKET;
+  if (s.sock != NET_NO_SOCKET && host_sendf(i, "QUIT kicked_by_host") == 0) {
+    link_flush_now(i);
+    platform_sleep_ms(40);
   }
   chat_log_add("*** %s WAS KICKED BY HOST ***", s.name[0] ? s.name : "peer");
   host_release_slot(i);
@@ -87,7 +95,7 @@ void set_team(int t) {
   if (g_lobby.hosting) {
     broadcast_table();
   } else {
-    net_sendf(g_lobby.host_link, "SETTEAM %d", t);
+    client_sendf("SETTEAM %d", t);
   }
 }
 
@@ -96,20 +104,22 @@ void switch_executable() {
   text_copy(e, sizeof e, exe_file_name(g_settings.exe_path));
   if (PlayerSlot* me = own_slot()) text_copy(me->exe, sizeof me->exe, e);
   if (!g_lobby.hosting) {
-    net_sendf(g_lobby.host_link, "MYEXE %s", e);
+    client_sendf("MYEXE %s", e);
     chat_log_add("-- you switched port to %s --", e);
     return;
   }
   text_copy(g_lobby.room_exe, sizeof g_lobby.room_exe, e);
   host_send_all("HOSTEXE %s", e);
   broadcast_table();
-  if (irc_in_channel()) room_announce();
+  // Only a room hosted from the IRC lobby is public: one hosted from the menu was never
+  // announced and would never be withdrawn.
+  if (g_app.return_to_irc && irc_in_channel()) room_announce();
   chat_log_add("-- host switched port to %s --", e);
 }
 
 void send_chat(const char* text) {
   if (!g_lobby.hosting) {
-    net_sendf(g_lobby.host_link, "CHAT %s", text);
+    client_sendf("CHAT %s", text);
     return;
   }
   chat_log_add("<%s> %s", g_settings.player_name, text);
@@ -124,7 +134,7 @@ void send_alert() {
   }
   g_lobby.alert_at = now;
   if (!g_lobby.hosting) {
-    net_sendf(g_lobby.host_link, "ALERT _");
+    client_sendf("ALERT _");
     return;
   }
   chat_log_add("*** ALERT by %s ***", g_settings.player_name);

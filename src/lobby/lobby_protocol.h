@@ -19,6 +19,7 @@ constexpr char QUIT_KICKED_BY_HOST[] = "kicked_by_host";
 constexpr char QUIT_PROTOCOL_MISMATCH[] = "protocol_mismatch";
 constexpr char QUIT_EXE_MISMATCH[] = "exe_mismatch";
 constexpr char MAPABORT_SEND_FAILED[] = "send_failed";
+constexpr char MAPABORT_BUSY[] = "busy";  // another player's map is being received
 constexpr char ARGS_NONE[] = "_";  // SETARGS / GAMEMODE / ALERT placeholder
 
 constexpr int LOBBY_WORD_MAX = 15;  // command word; its buffer holds 16 bytes

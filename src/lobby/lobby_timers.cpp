@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "lobby/host_links.h"
+#include "lobby/link_out.h"
 #include "lobby/lobby_ops.h"
 #include "lobby/player_table.h"
 #include "platform/clock.h"
@@ -37,7 +38,7 @@ void args_sync_tick() {
   }
   if (g_lobby.args_locked || g_lobby.host_link == NET_NO_SOCKET) return;
   if (!args_edit_due(now)) return;
-  net_sendf(g_lobby.host_link, "SETARGS %s", g_lobby.shared_args[0] ? g_lobby.shared_args : "_");
+  client_sendf("SETARGS %s", g_lobby.shared_args[0] ? g_lobby.shared_args : "_");
   text_copy(g_lobby.args_sent, sizeof g_lobby.args_sent, g_lobby.shared_args);
   g_lobby.args_changed_at = 0;
 }

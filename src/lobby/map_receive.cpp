@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/message_log.h"
+#include "app/redraw.h"
 #include "lobby/base64.h"
 #include "lobby/lobby_ops.h"
 #include "lobby/lobby_protocol.h"
@@ -97,6 +98,11 @@ void map_rx_reset() {
 
 bool map_rx_active() { return g_map_receive.active != 0; }
 
+int map_rx_percent() {
+  if (!g_map_receive.active || g_map_receive.expected <= 0) return -1;
+  return static_cast<int>(static_cast<int64_t>(g_map_receive.received) * 100 / g_map_receive.expected);
+}
+
 const char* map_rx_name() { return g_map_receive.active ? g_map_receive.name : ""; }
 
 void map_rx_start(const char* arg) {
@@ -140,7 +146,9 @@ void map_rx_chunk(const char* arg) {
     abort_reception("!! .MAP TRANSFER ABORTED: disk write failed");
     return;
   }
+  int before = map_rx_percent();
   g_map_receive.received += n;
+  if (map_rx_percent() != before) redraw_request();
 }
 
 int map_rx_end() {

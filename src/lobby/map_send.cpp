@@ -1,15 +1,17 @@
-// Sending a map file as MAPSTART, MAPCHUNK lines of Base64 and MAPEND. The whole file
-// goes out within one call; the frame loop waits meanwhile.
+// Sending a map file as MAPSTART, MAPCHUNK lines of Base64 and MAPEND: the checks, the
+// chat log summary, and the streams that carry the file while the frame loop goes on.
 #include <cstdio>
 #include <cstring>
 
 #include "app/message_log.h"
-#include "lobby/base64.h"
+#include "lobby/host_links.h"
+#include "lobby/host_map_relay.h"
+#include "lobby/link_out.h"
 #include "lobby/lobby_ops.h"
 #include "lobby/lobby_protocol.h"
+#include "lobby/map_stream.h"
 #include "lobby/map_transfer.h"
 #include "lobby/player_table.h"
-#include "net/socket_io.h"
 #include "platform/text_copy.h"
 
 namespace {
@@ -22,54 +24,7 @@ long file_size(FILE* file) {
   return size;
 }
 
-constexpr char kChunkPrefix[] = "MAPCHUNK ";
-// Prefix, Base64 text and line feed (the encoder puts its terminator where the feed goes).
-constexpr size_t kChunkLineMax = sizeof(kChunkPrefix) - 1 + base64_encoded_length(MAP_CHUNK_BYTES) + 1;
-constexpr int kChunkLinesPerSend = 32;
-
-// Writes one MAPCHUNK line (with its line feed) for the bytes at out; returns its length.
-size_t write_chunk_line(char* out, const unsigned char* bytes, size_t n) {
-  size_t prefix = sizeof(kChunkPrefix) - 1;
-  std::memcpy(out, kChunkPrefix, prefix);
-  int text = base64_encode(bytes, n, out + prefix, kChunkLineMax - prefix);
-  out[prefix + static_cast<size_t>(text)] = '\n';
-  return prefix + static_cast<size_t>(text) + 1;
-}
-
-// MAPSTART, the chunks of exactly the announced size, MAPEND. The chunk lines go out in
-// batches, so a 4 MiB map costs hundreds of sends rather than ten thousand; the lines on
-// the wire are the same. On a failed send, or a file that no longer holds the announced
-// bytes, MAPABORT follows and the result is false.
-bool send_map_lines(net_socket sock, FILE* file, const char* name, long size) {
-  if (net_sendf(sock, "MAPSTART %s %ld", name, size) != 0) return false;
-  char batch[kChunkLineMax * kChunkLinesPerSend];
-  unsigned char piece[MAP_CHUNK_BYTES];
-  long sent = 0;
-  bool failed = false;
-  while (sent < size && !failed) {
-    size_t used = 0;
-    long batched = 0;
-    for (int i = 0; i < kChunkLinesPerSend && sent + batched < size; ++i) {
-      long left = size - sent - batched;
-      size_t want = static_cast<size_t>(left < MAP_CHUNK_BYTES ? left : MAP_CHUNK_BYTES);
-      size_t got = std::fread(piece, 1, want, file);
-      if (got == 0) break;
-      used += write_chunk_line(batch + used, piece, got);
-      batched += static_cast<long>(got);
-    }
-    failed = batched == 0 || net_send_all(sock, batch, static_cast<int>(used)) != 0;
-    if (!failed) sent += batched;
-  }
-  if (sent != size) {
-    net_sendf(sock, "MAPABORT %s", MAPABORT_SEND_FAILED);
-    return false;
-  }
-  return net_sendf(sock, "MAPEND") == 0;
-}
-
-bool is_remote_peer(const PlayerSlot& s) {
-  return s.in_use && !s.is_local && s.authed && s.sock != NET_NO_SOCKET;
-}
+bool is_remote_peer(int k) { return host_slot_listening(k) && !g_players.slots[k].is_local; }
 
 const char* plural(int n) { return n == 1 ? "" : "s"; }
 
@@ -87,16 +42,6 @@ void log_send_summary(const char* file_name, long size, int peers) {
   chat_log_add("%s", MAP_LOG_SEPARATOR);
 }
 
-void log_send_result(int served, int peers) {
-  chat_log_add("%s", MAP_LOG_SEPARATOR);
-  if (served == peers) {
-    chat_log_add(">>> .MAP DONE — sent to %d/%d peer%s OK", served, peers, plural(peers));
-  } else {
-    chat_log_add(">>> .MAP PARTIAL — only %d/%d peer%s got it", served, peers, plural(peers));
-  }
-  chat_log_add("%s", MAP_LOG_SEPARATOR);
-}
-
 long size_of_path(const char* path) {
   FILE* file = std::fopen(path, "rb");
   if (!file) return 0;
@@ -107,17 +52,28 @@ long size_of_path(const char* path) {
 
 }  // namespace
 
-bool map_send_file(int slot, const char* path) {
+void map_send_round_result(int served, int peers) {
+  chat_log_add("%s", MAP_LOG_SEPARATOR);
+  if (served == peers) {
+    chat_log_add(">>> .MAP DONE — sent to %d/%d peer%s OK", served, peers, plural(peers));
+  } else {
+    chat_log_add(">>> .MAP PARTIAL — only %d/%d peer%s got it", served, peers, plural(peers));
+  }
+  chat_log_add("%s", MAP_LOG_SEPARATOR);
+}
+
+namespace {
+// Opens and checks the file for slot k and starts its stream; false (logged) when refused.
+bool start_slot_stream(int slot, const char* path, bool then_map, int round) {
   if (slot < 0 || slot >= MAX_PLAYERS) return false;
+  if (!host_slot_listening(slot)) return false;
   const PlayerSlot& s = g_players.slots[slot];
-  if (!s.in_use || !s.authed || s.sock == NET_NO_SOCKET) return false;
 
   FILE* file = std::fopen(path, "rb");
   if (!file) {
     chat_log_add("!! send: cannot open %s", path);
     return false;
   }
-  bool ok = false;
   long size = file_size(file);
   char name[MAP_NAME_MAX + 1];
   text_copy(name, sizeof(name), exe_file_name(path));
@@ -126,38 +82,42 @@ bool map_send_file(int slot, const char* path) {
   } else if (!is_safe_map_name(name)) {
     chat_log_add("!! send: unsafe filename %s", name);
   } else {
-    ok = send_map_lines(s.sock, file, name, size);
+    map_stream_begin(slot, file, name, size, s.name[0] ? s.name : "peer", then_map, round);
+    return true;
   }
   std::fclose(file);
-  return ok;
+  return false;
 }
+}  // namespace
+
+bool map_send_file(int slot, const char* path) { return start_slot_stream(slot, path, false, 0); }
 
 void map_send_to_all(const char* path) {
   const char* file_name = exe_file_name(path);
   long size = size_of_path(path);
   int peers = 0;
-  for (const PlayerSlot& s : g_players.slots) peers += is_remote_peer(s) ? 1 : 0;
+  for (int j = 0; j < MAX_PLAYERS; ++j) peers += is_remote_peer(j) ? 1 : 0;
 
-  if (peers == 0) {
-    chat_log_add("!! no remote peers to send map to.");
-  } else {
-    log_send_summary(file_name, size, peers);
-    int served = 0;
-    for (int j = 0; j < MAX_PLAYERS; ++j) {
-      const PlayerSlot& s = g_players.slots[j];
-      if (!is_remote_peer(s)) continue;
-      const char* who = s.name[0] ? s.name : "peer";
-      chat_log_add("    >>> sending to %s ...", who);
-      if (map_send_file(j, path)) {
-        chat_log_add("    [OK] %s received %s", who, file_name);
-        ++served;
-      }
-    }
-    log_send_result(served, peers);
-  }
   text_copy(g_lobby.map_path, sizeof(g_lobby.map_path), path);
   text_copy(g_lobby.selected_map, sizeof(g_lobby.selected_map), file_name);
-  broadcast_map();
+  if (peers == 0) {
+    chat_log_add("!! no remote peers to send map to.");
+    broadcast_map();
+    return;
+  }
+  log_send_summary(file_name, size, peers);
+  int round = map_stream_new_round(peers);
+  int failed = 0;
+  for (int j = 0; j < MAX_PLAYERS; ++j) {
+    const PlayerSlot& s = g_players.slots[j];
+    if (!is_remote_peer(j)) continue;
+    chat_log_add("    >>> sending to %s ...", s.name[0] ? s.name : "peer");
+    if (start_slot_stream(j, path, true, round)) continue;
+    // No stream: the player still learns the selection, right away.
+    host_sendf(j, "MAP %s", g_lobby.selected_map);
+    ++failed;
+  }
+  for (int i = 0; i < failed; ++i) map_stream_round_failed(round);
 }
 
 void map_send_to_host(const char* path) {
@@ -167,10 +127,22 @@ void map_send_to_host(const char* path) {
   long size = file_size(file);
   if (size < 1 || size > MAP_MAX_BYTES) {
     chat_log_add("!! .MAP rejected: size out of range");
-  } else {
-    char name[MAP_NAME_MAX + 1];
-    text_copy(name, sizeof(name), exe_file_name(path));
-    send_map_lines(g_lobby.host_link, file, name, size);
+    std::fclose(file);
+    return;
   }
-  std::fclose(file);
+  char name[MAP_NAME_MAX + 1];
+  text_copy(name, sizeof(name), exe_file_name(path));
+  map_stream_begin(LINK_TO_HOST, file, name, size, "host", false, 0);
+}
+
+int map_progress_percent(int slot) {
+  if (slot < 0 || slot >= MAX_PLAYERS) return -1;
+  if (g_lobby.hosting) {
+    if (g_players.slots[slot].is_local) return -1;
+    int sending = map_stream_percent(slot);
+    return sending >= 0 ? sending : host_map_rx_percent(slot);
+  }
+  if (slot != g_lobby.my_index) return -1;
+  int uploading = map_stream_percent(LINK_TO_HOST);
+  return uploading >= 0 ? uploading : map_rx_percent();
 }

@@ -37,15 +37,23 @@ bool is_safe_map_name(const char* name);
 // bare name. Always fills out260; false when the full path did not fit (out is cut).
 bool map_target_path(const char* name, char* out260);
 
-// Sends the file to one client (occupied, authenticated, with a socket). True when the
-// whole file and MAPEND were handed to the socket.
+// Starts sending the file to one client (occupied, authenticated, with a socket): true
+// when its stream began. The bytes leave as the link drains (lobby_poll); a map already
+// on its way to that client is replaced (it ends with MAPABORT).
 bool map_send_file(int slot, const char* path);
 
-// Host: sends the file to every remote player with a logged summary, then selects it.
+// Host: selects the file and starts it on its way to every remote player with a logged
+// summary; each player's stream ends with the selection (MAP), and the round's result is
+// logged once every stream has ended.
 void map_send_to_all(const char* path);
 
-// Client: sends the file to the host.
+// Client: starts sending the file to the host.
 void map_send_to_host(const char* path);
+
+// How far the map moving for this player's row has come, 0..100, or -1 when none: on the
+// host, the stream to that player or the reception from it; on a client, its own row
+// shows its upload or its reception.
+int map_progress_percent(int slot);
 
 void map_rx_start(const char* arg);
 void map_rx_chunk(const char* arg);
@@ -58,4 +66,5 @@ void map_rx_abort(const char* arg);
 void map_rx_reset();
 
 bool map_rx_active();
+int map_rx_percent();  // the active reception's share received, 0..100; -1 when idle
 const char* map_rx_name();  // the announced name while active, else ""

@@ -52,10 +52,14 @@ int count_players() {
   return n;
 }
 
+bool slot_is_player(const PlayerSlot& slot) {
+  return slot.in_use && (slot.is_local || !g_lobby.hosting || slot.greeted);
+}
+
 bool all_ready() {
   int n = 0;
   for (const PlayerSlot& slot : g_players.slots) {
-    if (!slot.in_use) continue;
+    if (!slot_is_player(slot)) continue;
     if (!slot.ready) return false;
     ++n;
   }

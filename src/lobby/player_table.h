@@ -18,6 +18,10 @@ struct PlayerSlot {
   int32_t ping_ms;
   int32_t team;
   char exe[64];
+  // Host: the slot sent an accepted HELLO. Until then the connection is not a player: it
+  // gets no lobby traffic, no line in netlist.txt, and is closed after the greeting time.
+  int32_t greeted;
+  uint32_t accepted_at;
 };
 
 constexpr int MAX_PLAYERS = 8;
@@ -59,6 +63,7 @@ struct LobbyState {
   char last_target[96] = {0};
   int32_t team_choice = 0;
   int game_running = 0;
+  int launching = 0;  // inside start_launch: a READY handled meanwhile starts nothing
   game_process_handle game_process = 0;
 };
 
@@ -71,3 +76,5 @@ void slot_free(int index);
 void table_clear();
 int count_players();
 bool all_ready();
+// In use and a player: on the host a remote slot counts only once it has greeted.
+bool slot_is_player(const PlayerSlot& slot);

@@ -44,11 +44,9 @@ int net_send_all(net_socket sock, const char* bytes, int length) {
   return 0;
 }
 
-int net_vsendf_line(net_socket sock, int irc_line, const char* fmt, va_list ap) {
-  if (sock < 0) return -1;
+int net_format_line(char* line, int irc_line, const char* fmt, va_list ap) {
   // Buffer sizes and bounds are those of the two protocols: 600/597 for IRC, 24576/24574
   // for the lobby. The bound leaves room for the line end.
-  char line[24576];
   const int bound = irc_line ? 597 : 24574;
   const int longest = bound - 1;
   int n = std::vsnprintf(line, static_cast<size_t>(bound), fmt, ap);
@@ -59,6 +57,14 @@ int net_vsendf_line(net_socket sock, int irc_line, const char* fmt, va_list ap) 
   }
   if (irc_line) line[n++] = '\r';
   line[n++] = '\n';
+  return n;
+}
+
+int net_vsendf_line(net_socket sock, int irc_line, const char* fmt, va_list ap) {
+  if (sock < 0) return -1;
+  char line[24576];
+  int n = net_format_line(line, irc_line, fmt, ap);
+  if (n < 0) return -1;
   return net_send_all(sock, line, n);
 }
 

@@ -26,6 +26,10 @@ int net_wait_connect(net_socket sock, int timeout_ms, int* error_code);
 
 void net_close(net_socket sock);
 
+// Formats one line into line (24576 bytes) with its line end; returns its length or -1.
+int net_format_line(char* line, int irc_line, const char* fmt, va_list ap)
+    __attribute__((format(printf, 3, 0)));
+
 // Formats one line and sends it: the shared body of net_sendf (LF, 24574-byte bound) and
 // irc_sendf (CR LF, 597-byte bound). CR and LF inside the text become spaces.
 int net_vsendf_line(net_socket sock, int irc_line, const char* fmt, va_list ap)

@@ -59,6 +59,7 @@ struct LaunchFixture : ::testing::Test {
     text_copy(s.ipv4, sizeof s.ipv4, ipv4);
     s.game_port = port;
     s.is_local = is_local;
+    s.greeted = 1;
     if (is_local) g_lobby.my_index = i;
     return i;
   }

@@ -193,7 +193,8 @@ TEST(E2eLobby, HostileInputLeavesHonestPlayersInTheLobby) {
 
   eve.send_line("CHAT I am still here");
   for (auto& c : clients) EXPECT_TRUE(c->wait_log("<Eve> I am still here", 5000));
-  expect_tables(clients, {"Hal", "Ann", "Bob", "JOINING", "Eve", "F0", "F1", "F2"});
+  // The silent connection holds a slot but is no player: it has no row in the table.
+  expect_tables(clients, {"Hal", "Ann", "Bob", "Eve", "F0", "F1", "F2"});
   EXPECT_TRUE(host->running());
 }
 
@@ -239,7 +240,6 @@ TEST_F(E2eLobbyMap, HostMapReachesSevenClientsByteForByte) {
   std::string path = maps_dir + "/dm4.map";
   map_bytes_file(path, 4 * 1024 * 1024);
   map_send_to_all(path.c_str());
-  EXPECT_TRUE(log_has(">>> .MAP DONE"));
   std::string bytes = read_file(path);
   for (auto& c : clients) {
     bool done = false;
@@ -251,4 +251,6 @@ TEST_F(E2eLobbyMap, HostMapReachesSevenClientsByteForByte) {
     ASSERT_TRUE(done) << c->log();
     EXPECT_TRUE(received_map(*c, "dm4.map") == bytes);
   }
+  for (int i = 0; i < 2000 && !log_has(">>> .MAP DONE"); ++i) frame();
+  EXPECT_TRUE(log_has(">>> .MAP DONE"));
 }

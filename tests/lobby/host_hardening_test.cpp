@@ -200,7 +200,8 @@ TEST_F(LobbyHostHardening, HostileClientsLeaveHonestPlayersIntact) {
   ASSERT_TRUE(expect_line(b, "CHAT Ann still fine"));
   ping_round();
   std::vector<std::string> lines = collect(b, 10);
-  EXPECT_EQ(table_of(lines), "PEER 0 HOSTY\nPEER 1 Ann\nPEER 2 Bob\nPEER 3 JOINING\nPEER 4 " + eve + "\n");
+  // The connection still greeting holds its seat but is no player: it has no row.
+  EXPECT_EQ(table_of(lines), "PEER 0 HOSTY\nPEER 1 Ann\nPEER 2 Bob\nPEER 4 " + eve + "\n");
   EXPECT_EQ(count_players(), 5);
 }
 

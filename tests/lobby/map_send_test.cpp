@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "lobby/link_out.h"
+#include "lobby/map_stream.h"
 #include "lobby/map_test_support.h"
 
 using namespace maptest;
@@ -60,12 +62,28 @@ struct MapSendTest : MapFixture {
     PlayerSlot& s = g_players.slots[k];
     s.in_use = 1;
     s.authed = authed;
+    s.greeted = 1;
     s.sock = sock;
     text_copy(s.name, sizeof(s.name), name);
   }
   void TearDown() override {
+    for (int k = 0; k < LINK_COUNT; ++k) link_forget(k);
     for (PlayerSlot& s : g_players.slots) s.sock = NET_NO_SOCKET;  // the Links close them
     MapFixture::TearDown();
+  }
+  // Pumps the links as frames do until no map is on its way any more (a lost link ends
+  // its stream as the host's drop would).
+  static void pump_until_sent() {
+    for (int i = 0; i < 200000; ++i) {
+      bool busy = false;
+      for (int k = 0; k < LINK_COUNT; ++k) {
+        if (!map_stream_active(k)) continue;
+        busy = true;
+        if (!link_pump(k)) link_forget(k);
+      }
+      if (!busy) return;
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
   }
   fs::path source(const char* name, const std::string& bytes) {
     fs::path out = dir.parent_path() / (dir.filename().string() + "-src");
@@ -93,6 +111,7 @@ TEST_F(MapSendTest, FourMebibyteMapSurvivesTheRoundTrip) {
   std::string wire;
   std::thread reader([&] { wire = link.drain(500); });
   bool ok = map_send_file(1, path.c_str());
+  pump_until_sent();
   reader.join();
   ASSERT_TRUE(ok);
 
@@ -149,13 +168,15 @@ TEST_F(MapSendTest, SendToAllLogsSummaryAndSelectsMap) {
   g_players.slots[0].is_local = 1;  // the host's own slot is never sent to
 
   map_send_to_all(path.c_str());
+  pump_until_sent();
   std::vector<std::string> expected = {
       "================================================",
       ">>> SEND .MAP  |  DM.MAP  |  1 KB  |  2 peers",
       "================================================",
       "    >>> sending to Bob ...",
-      "    [OK] Bob received DM.MAP",
       "    >>> sending to peer ...",
+      "    [OK] Bob received DM.MAP",
+      "    [FAILED] peer did not get DM.MAP",
       "================================================",
       ">>> .MAP PARTIAL — only 1/2 peers got it",
       "================================================",
@@ -175,6 +196,7 @@ TEST_F(MapSendTest, SendToAllSummaryForms) {
   fs::path big = source("BIG.MAP", std::string(1572864, 'b'));
   std::thread reader([&] { one.drain(300); });
   map_send_to_all(big.c_str());
+  pump_until_sent();
   reader.join();
   EXPECT_EQ(log_lines()[1], ">>> SEND .MAP  |  BIG.MAP  |  1.5 MB  |  1 peer");
   EXPECT_EQ(log_lines()[6], ">>> .MAP DONE — sent to 1/1 peer OK");
@@ -199,6 +221,7 @@ TEST_F(MapSendTest, SendToHost) {
 
   g_lobby.host_link = host.ours;
   map_send_to_host(path.c_str());
+  pump_until_sent();
   EXPECT_EQ(host.drain(), "MAPSTART UP.MAP 4\nMAPCHUNK YWJjZA==\nMAPEND\n");
   map_send_to_host(source("NULL.MAP", "").c_str());
   EXPECT_EQ(last_log(), "!! .MAP rejected: size out of range");

@@ -13,31 +13,9 @@
 #include <vector>
 
 #include "support/launcher_process.h"
+#include "support/x_image.h"
 #include "support/x_window.h"
 
-namespace {
-struct Image {
-  int w = 0, h = 0;
-  std::vector<unsigned char> rgb;
-  bool at(int x, int y, int r, int g, int b) const {
-    size_t i = (static_cast<size_t>(y) * w + x) * 3;
-    return rgb[i] == r && rgb[i + 1] == g && rgb[i + 2] == b;
-  }
-};
-
-Image read_ppm(const std::string& bytes) {
-  Image img;
-  std::istringstream in(bytes);
-  std::string magic;
-  int maxval = 0;
-  in >> magic >> img.w >> img.h >> maxval;
-  in.get();
-  if (magic != "P6" || maxval != 255) return Image{};
-  img.rgb.resize(static_cast<size_t>(img.w) * img.h * 3);
-  in.read(reinterpret_cast<char*>(img.rgb.data()), static_cast<std::streamsize>(img.rgb.size()));
-  return img;
-}
-}  // namespace
 
 TEST(E2eXvfbWindow, WindowHasTitleSizeAndStatusBar) {
   std::string missing = x_tools_missing();
