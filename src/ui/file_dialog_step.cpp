@@ -4,6 +4,7 @@
 
 #include "app/redraw.h"
 #include "app/status_line.h"
+#include "args/exe_choice.h"
 #include "ui/exe_field.h"
 #include "ui/kit.h"
 #include "ui/screens/lobby_screen.h"
@@ -43,7 +44,7 @@ void dialog_frame_step() {
   switch (purpose) {
     case DIALOG_MAP_FILE: lobby_map_file_chosen(path); break;
     case DIALOG_MAPS_FOLDER: maps_folder_chosen(path); break;
-    case DIALOG_EXECUTABLE: exe_dialog_chosen(path); break;
+    case DIALOG_EXECUTABLE: executable_chosen(path); break;
     case DIALOG_SCHEMA: schema_dialog_chosen(path); break;
     case DIALOG_NONE: break;
   }
