@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source tools/packages.sh
+source tools/build.sh
 ensure_packages $RUN_PACKAGES
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVEX_TESTS=OFF >/dev/null
-cmake --build build -j"$(nproc)" --target talvex-launcher
+build build talvex-launcher -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVEX_TESTS=OFF
 exec build/talvex-launcher "$@"

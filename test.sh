@@ -1,79 +1,94 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, runs every test (plain, then the unit tests under
 # AddressSanitizer and UndefinedBehaviorSanitizer, then a short run of every fuzz
-# harness) and ends with one summary line.
+# harness), checks the run left the repository as it found it, lists the skipped tests
+# with their reasons and ends with one summary line.
 set -uo pipefail
 cd "$(dirname "$0")"
 source tools/packages.sh
-ensure_packages $RUN_PACKAGES $TEST_PACKAGES || { echo "summary: 0 passed, 1 failed"; exit 1; }
+source tools/build.sh
+ensure_packages $RUN_PACKAGES $TEST_PACKAGES || { echo "summary: 0 passed, 1 failed, 0 skipped"; exit 1; }
 
 # No test may reach an outside service: every service setting points nowhere.
 export TALVEX_PUBLIC_IP_V4="" TALVEX_PUBLIC_IP_V6="" TALVEX_RESOLVER_V4="" TALVEX_RESOLVER_V6=""
-export TALVEX_IRC_SERVER="" TALVEX_IRC_PORT="" TALVEX_WINE=""
+export TALVEX_IRC_SERVER="" TALVEX_IRC_PORT="" TALVEX_WINE="" TALVEX_UPNP=0
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 
-jobs=$(nproc)
+# Only a hang guard: a test binary still running after this is stopped and counted failed.
+RUN_CEILING_SECONDS=${TALVEX_RUN_CEILING_SECONDS:-3600}
 passed=0
 failed=0
+skipped=0
+skip_lines=()
 
-build() {  # dir, cmake options...
-  local dir=$1; shift
-  cmake -S . -B "$dir" "$@" >"$dir.configure.log" 2>&1 &&
-    cmake --build "$dir" -j"$jobs" >"$dir.build.log" 2>&1 ||
-    { echo "BUILD FAILED ($dir):"; tail -n 40 "$dir.build.log" "$dir.configure.log" 2>/dev/null; return 1; }
+# The files git sees, ignored ones too, except the build folders.
+tree_state() {
+  git status --porcelain --ignored --untracked-files=all 2>/dev/null | grep -vE '^.. "?build[^/]*(/|$)' | sort
 }
+in_git=0
+git rev-parse --is-inside-work-tree >/dev/null 2>&1 && in_git=1
+tree_before=$(tree_state)
 
 run_gtest() {  # label, binary, extra args...
-  local label=$1 bin=$2; shift 2
-  local out; out=$(mktemp)
+  local label=$1 bin=$2
+  shift 2
+  local log=$bin.log
   echo "== $label"
-  "$bin" --gtest_brief=1 "$@" 2>&1 | tee "$out" | grep -E '^\[  (FAILED|PASSED|SKIPPED) ' | sort -u
-  local rc=${PIPESTATUS[0]}
-  local p f
-  p=$(grep -oE '^\[  PASSED  \] [0-9]+' "$out" | grep -oE '[0-9]+$' || echo 0)
-  f=$(grep -oE '^\[  FAILED  \] [0-9]+ test' "$out" | grep -oE '[0-9]+' || echo 0)
-  [ -z "$p" ] && p=0
-  [ -z "$f" ] && f=0
-  if [ "$rc" -ne 0 ] && [ "$f" -eq 0 ]; then
-    echo "$label: runner exited $rc"; tail -n 30 "$out"; f=1
-  fi
-  passed=$((passed + p)); failed=$((failed + f))
-  rm -f "$out"
+  timeout --signal=ABRT "$RUN_CEILING_SECONDS" "$bin" "$@" >"$log" 2>&1
+  local rc=$?
+  local line p=0 f=1 s=0
+  while IFS= read -r line; do
+    case $line in
+      SKIP$'\t'*) IFS=$'\t' read -r _ name reason <<<"$line"; skip_lines+=("  $name ($label): $reason") ;;
+      COUNTS\ *) read -r _ p f s <<<"$line" ;;
+      *) echo "$line" ;;
+    esac
+  done < <(awk -v label="$label" -v rc="$rc" -f tools/gtest_report.awk "$log")
+  echo "$label: $p passed, $f failed, $s skipped (log $log)"
+  passed=$((passed + p)); failed=$((failed + f)); skipped=$((skipped + s))
 }
 
-mkdir -p build build-asan build-fuzz
-if build build -DCMAKE_BUILD_TYPE=RelWithDebInfo; then
+if build build all -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVEX_TESTS=ON; then
   run_gtest "tests" build/talvex_tests
 else
   failed=$((failed + 1))
 fi
 
-if build build-asan -DCMAKE_BUILD_TYPE=Debug -DTALVEX_SANITIZE=ON; then
+if build build-asan all -DCMAKE_BUILD_TYPE=Debug -DTALVEX_SANITIZE=ON -DTALVEX_TESTS=ON; then
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     run_gtest "unit tests under ASan+UBSan" build-asan/talvex_tests --gtest_filter='-E2e*'
 else
   failed=$((failed + 1))
 fi
 
-if build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVEX_FUZZ=ON \
-     -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14; then
-  fuzz_seconds=${TALVEX_FUZZ_SECONDS:-15}
-  for h in build-fuzz/*_fuzz; do
-    [ -x "$h" ] || continue
-    name=$(basename "$h")
-    corpus=fuzz/corpus/${name%_fuzz}
-    work=$(mktemp -d)
-    [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/
-    if "$h" -max_total_time="$fuzz_seconds" -print_final_stats=0 "$work" >"build-fuzz/$name.log" 2>&1; then
-      echo "fuzz $name: ok (${fuzz_seconds}s)"; passed=$((passed + 1))
+# shellcheck disable=SC2086
+if build build-fuzz all $FUZZ_CMAKE_OPTIONS; then
+  for src in fuzz/*_fuzz.cpp; do
+    name=$(basename "$src" _fuzz.cpp)
+    if tools/fuzz.sh --check "$name" "${TALVEX_FUZZ_SECONDS:-15}"; then
+      passed=$((passed + 1))
     else
-      echo "fuzz $name: FAILED"; tail -n 30 "build-fuzz/$name.log"; failed=$((failed + 1))
+      failed=$((failed + 1))
     fi
-    rm -rf "$work"
   done
 else
   failed=$((failed + 1))
 fi
 
-echo "summary: $passed passed, $failed failed"
+if [ "$in_git" -eq 1 ]; then
+  appeared=$(comm -13 <(echo "$tree_before") <(tree_state))
+  if [ -n "$appeared" ]; then
+    echo "FAILED: the run changed the repository:"
+    echo "$appeared" | sed 's/^/  /'
+    failed=$((failed + 1))
+  fi
+else
+  echo "(not a git checkout: the check that tests leave the repository alone did not run)"
+fi
+
+if [ ${#skip_lines[@]} -gt 0 ]; then
+  echo "skipped:"
+  printf '%s\n' "${skip_lines[@]}"
+fi
+echo "summary: $passed passed, $failed failed, $skipped skipped"
 [ "$failed" -eq 0 ]

@@ -1,6 +1,12 @@
 // CPU use of an idle launcher at the normal 16 ms frame pacing, in a real X window
-// under Xvfb (and headless for comparison), measured from /proc over 10 s.
+// under Xvfb (and headless for comparison), measured from /proc over 10 s, with the
+// peak resident memory of the real binary.
+//
+//   idle_cpu [menu|irc_settings|credits]   the screen left open (default: menu)
+//
+// A screen other than the menu is reached as a player would, with xdotool on the window.
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -13,12 +19,42 @@ struct Idle {
   double peak_rss_mb;
 };
 
-Idle measure_idle(const std::vector<std::string>& env) {
+struct ScreenSteps {
+  const char* name;
+  const char* xdotool;  // WID stands for the window; "" for none
+};
+
+const ScreenSteps kScreens[] = {
+    {"menu", ""},
+    {"irc_settings", "mousemove --window WID 450 186 click 1 mousemove --window WID 890 10"},
+    {"credits", "windowfocus WID type vorpax"},
+};
+
+void reach_screen(const std::string& display, pid_t pid, const ScreenSteps& screen) {
+  if (!screen.xdotool[0]) return;
+  std::string find = "DISPLAY=" + display + " timeout 20 xdotool search --sync --pid " +
+                     std::to_string(pid) + " --name 'Talvex Launcher' | head -1";
+  FILE* out = popen(find.c_str(), "r");
+  char wid[64] = {0};
+  if (!out) return;
+  if (!fgets(wid, sizeof wid, out)) wid[0] = 0;
+  pclose(out);
+  wid[std::strcspn(wid, "\n")] = 0;
+  std::string steps = screen.xdotool;
+  for (size_t at; (at = steps.find("WID")) != std::string::npos;) steps.replace(at, 3, wid);
+  std::string cmd = "DISPLAY=" + display + " xdotool " + steps;
+  if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "xdotool failed: %s\n", cmd.c_str());
+}
+
+Idle measure_idle(const std::vector<std::string>& env, const std::string& display,
+                  const ScreenSteps& screen) {
   std::string dir = bench::make_temp_dir();
   pid_t pid = bench::spawn_launcher(dir, env);
   Idle result = {-1, -1};
   if (pid <= 0) return result;
   std::this_thread::sleep_for(std::chrono::seconds(2));  // past start-up
+  if (!display.empty()) reach_screen(display, pid, screen);
+  std::this_thread::sleep_for(std::chrono::seconds(1));
   long t0 = bench::cpu_ticks(pid);
   auto w0 = std::chrono::steady_clock::now();
   std::this_thread::sleep_for(std::chrono::seconds(10));
@@ -34,18 +70,33 @@ Idle measure_idle(const std::vector<std::string>& env) {
 }
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const ScreenSteps* screen = &kScreens[0];
+  if (argc > 1) {
+    screen = nullptr;
+    for (const ScreenSteps& s : kScreens) {
+      if (std::strcmp(s.name, argv[1]) == 0) screen = &s;
+    }
+    if (!screen) {
+      std::fprintf(stderr, "usage: idle_cpu [menu|irc_settings|credits]\n");
+      return 2;
+    }
+  }
   XvfbServer x;
   if (!x.start()) {
     std::fprintf(stderr, "Xvfb is not available (package xvfb)\n");
     return 1;
   }
-  Idle window = measure_idle({"SDL_VIDEODRIVER=x11", "DISPLAY=" + x.display()});
-  Idle headless = measure_idle({"SDL_VIDEODRIVER=dummy"});
-  std::printf("idle CPU at 16 ms pacing, 10 s sample (share of one core):\n");
-  std::printf("  X window under Xvfb: %.1f %%  (goal <= 5 %%), peak RSS %.1f MB\n",
+  Idle window = measure_idle({"SDL_VIDEODRIVER=x11", "DISPLAY=" + x.display()}, x.display(), *screen);
+  std::printf("idle CPU at 16 ms pacing on the %s screen, 10 s sample (share of one core):\n",
+              screen->name);
+  std::printf("  X window under Xvfb: %.1f %%  (goal <= 1 %% on the menu), peak RSS %.1f MB"
+              " (goal < 40 MB)\n",
               window.cpu_percent, window.peak_rss_mb);
-  std::printf("  headless (dummy):    %.1f %%, peak RSS %.1f MB\n", headless.cpu_percent,
-              headless.peak_rss_mb);
+  if (screen == &kScreens[0]) {
+    Idle headless = measure_idle({"SDL_VIDEODRIVER=dummy"}, "", *screen);
+    std::printf("  headless (dummy):    %.1f %%, peak RSS %.1f MB\n", headless.cpu_percent,
+                headless.peak_rss_mb);
+  }
   return 0;
 }

@@ -17,29 +17,11 @@
 #include "app/settings.h"
 #include "irc/irc_session.h"
 #include "platform/text_copy.h"
+#include "irc_flood_lines.h"
 #include "support/line_peer.cpp"  // bench executables are built from one file each
 
 namespace {
 using Clock = std::chrono::steady_clock;
-
-std::string flood_line(int i) {
-  switch (i % 6) {
-    case 0:
-    case 1:
-      return ":irc.test 322 Duke #channel" + std::to_string(i) + " " + std::to_string(i % 97) +
-             " :[+nt] a channel topic that is about as long as the ones people really write";
-    case 2:
-      return ":user" + std::to_string(i % 300) + "!u@h PRIVMSG #TalvexLauncher :message number " +
-             std::to_string(i) + " in a busy channel with some ordinary chat text";
-    case 3:
-      return ":user" + std::to_string(i % 300) + "!u@h JOIN :#TalvexLauncher";
-    case 4:
-      return ":user" + std::to_string((i + 150) % 300) + "!u@h PART #TalvexLauncher :";
-    default:
-      return ":host" + std::to_string(i % 80) + "!u@h PRIVMSG #duke3d-rooms :!ROOM 203.0.113." +
-             std::to_string(i % 250 + 1) + " - 23514 0 duke3d_w32.exe Team_Dukematch";
-  }
-}
 
 void serve(LineServer* server, int lines, std::atomic<bool>* done, Clock::time_point* flood_start) {
   LinePeer peer = server->accept(5000);
@@ -51,7 +33,7 @@ void serve(LineServer* server, int lines, std::atomic<bool>* done, Clock::time_p
   *flood_start = Clock::now();
   std::string batch;
   for (int i = 0; i < lines; ++i) {
-    batch += flood_line(i) + "\r\n";
+    batch += bench::flood_line(i) + "\r\n";
     if (batch.size() > 60000) {
       peer.send_raw(batch);
       batch.clear();

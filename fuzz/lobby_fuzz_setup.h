@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 #include "app/settings.h"
 #include "lobby/host_links.h"
@@ -17,10 +20,24 @@
 namespace fuzz_lobby {
 inline int g_far[MAX_PLAYERS + 1] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
 
+inline std::string g_dir;
+
+// The scratch folder goes when the fuzzer exits (after a finding it may stay; test.sh runs
+// every harness with TMPDIR in a folder of its own and removes that).
+inline void remove_scratch() {
+  std::error_code ec;
+  std::filesystem::remove_all(g_dir, ec);
+}
+
 inline void settings_for_fuzzing() {
-  static char dir[] = "/tmp/talvex-fuzz-XXXXXX";
-  static bool made = false;
-  if (!made) made = mkdtemp(dir) != nullptr;
+  if (g_dir.empty()) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/talvex-fuzz-XXXXXX";
+    if (!mkdtemp(templ.data())) abort();
+    g_dir = templ;
+    std::atexit(remove_scratch);
+  }
+  const char* dir = g_dir.c_str();
   Settings& s = g_settings;
   text_copy(s.player_name, sizeof s.player_name, "HOST");
   std::snprintf(s.exe_path, sizeof s.exe_path, "%s/duke3d_w32.exe", dir);
@@ -28,6 +45,7 @@ inline void settings_for_fuzzing() {
   text_copy(s.room_password, sizeof s.room_password, "pw");
   s.room_password_on = 1;
   clock_set_fake(50000);
+  setenv("TALVEX_UPNP", "0", 1);  // never ask a router from a fuzzer
 }
 
 // A connected pair; the near end is returned, the far end kept in g_far[slot].

@@ -32,8 +32,9 @@ void remove_scratch() {
 
 void set_up_once() {
   if (!g_dir.empty()) return;
-  char templ[] = "/tmp/talvex-map-fuzz-XXXXXX";
-  if (!mkdtemp(templ)) std::abort();
+  const char* tmp = std::getenv("TMPDIR");
+  std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/talvex-map-fuzz-XXXXXX";
+  if (!mkdtemp(templ.data())) std::abort();
   g_parent = templ;
   std::atexit(remove_scratch);
   g_dir = g_parent / "maps";

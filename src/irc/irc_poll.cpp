@@ -1,4 +1,5 @@
 #include "app/message_log.h"
+#include "app/redraw.h"
 #include "app/settings.h"
 #include "app/status_line.h"
 #include "irc/irc_connect_steps.h"
@@ -70,8 +71,8 @@ void poll_registration_timers() {
 }
 }  // namespace
 
-void irc_poll() {
-  if (g_irc.socket == NET_NO_SOCKET) return;
+namespace {
+void poll_session() {
   if (g_irc.state == IRC_CONNECTING) {
     poll_connect_attempt();
     return;
@@ -83,4 +84,18 @@ void irc_poll() {
     if (g_irc.socket == NET_NO_SOCKET) return;
   }
   room_expire();
+}
+
+// What the IRC lobby's header shows of the connection, packed to notice a change.
+int header_facts() {
+  return (g_irc.state + 2) | (g_irc.socket == NET_NO_SOCKET ? 8 : 0) |
+         (g_irc.lobby_joined[0] << 4) | (g_irc.lobby_joined[1] << 5) | (g_irc.lobby_joined[2] << 6);
+}
+}  // namespace
+
+void irc_poll() {
+  if (g_irc.socket == NET_NO_SOCKET) return;
+  int before = header_facts();
+  poll_session();
+  if (header_facts() != before) redraw_request();
 }

@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "app/redraw.h"
 #include "irc/irc_session.h"
 #include "platform/clock.h"
 #include "platform/text_copy.h"
@@ -12,6 +13,7 @@ void room_remove_at(int index) {
   std::memmove(&g_irc.rooms[index], &g_irc.rooms[index + 1],
                static_cast<size_t>(after) * sizeof(RoomEntry));
   g_irc.room_count--;
+  redraw_request();
 }
 
 void copy_or(char* dst, size_t size, const char* text, const char* when_empty) {
@@ -42,6 +44,7 @@ void room_upsert(const char* nick, const char* ipv4, const char* ipv6, int port,
   copy_or(room->label, sizeof room->label, label, "?");
   copy_or(room->mode, sizeof room->mode, mode, "-");
   room->last_seen_ms = clock_ms();
+  redraw_request();
 }
 
 void room_remove(const char* nick) {

@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "app/redraw.h"
 #include "irc/irc_session.h"
 #include "platform/text_copy.h"
 
@@ -17,6 +18,7 @@ void user_add(const char* name) {
   text_copy(cut, sizeof cut, name);
   if (user_find(cut) >= 0) return;
   text_copy(g_irc.users[g_irc.user_count++], IRC_NICK_SIZE, cut);
+  redraw_request();
 }
 
 void user_remove(const char* name) {
@@ -26,6 +28,10 @@ void user_remove(const char* name) {
   std::memmove(g_irc.users[index], g_irc.users[index + 1],
                static_cast<size_t>(after) * IRC_NICK_SIZE);
   g_irc.user_count--;
+  redraw_request();
 }
 
-void users_clear() { g_irc.user_count = 0; }
+void users_clear() {
+  g_irc.user_count = 0;
+  redraw_request();
+}

@@ -11,6 +11,7 @@
 #include "lobby/lobby_ops.h"
 #include "lobby/lobby_protocol.h"
 #include "lobby/player_table.h"
+#include "lobby/reach_ops.h"
 #include "platform/files.h"
 #include "platform/udp_probe.h"
 
@@ -75,6 +76,8 @@ void launch_game() {
     chat_log_add("-- launch ignored: game already running --");
     return;
   }
+  // The game needs the UDP port the lobby's reachability check holds.
+  reach_release_port();
   char netlist[260];
   if (!write_peer_list(netlist, sizeof netlist)) return;
   if (!executable_found() || !game_port_free()) return;

@@ -13,6 +13,7 @@
 #include "lobby/lobby_protocol.h"
 #include "lobby/map_stream.h"
 #include "lobby/map_transfer.h"
+#include "lobby/reach_ops.h"
 #include "net/address_text.h"
 #include "platform/text_copy.h"
 
@@ -246,7 +247,8 @@ void client_handle_line(int32_t, char* line) {
   const char* arg = "";
   parse_command(line, word, &arg);
   if (handle_session_line(word, arg) || handle_table_line(word, arg) ||
-      handle_room_line(word, arg) || handle_social_line(word, arg)) {
+      handle_room_line(word, arg) || handle_social_line(word, arg) ||
+      reach_client_line(word, arg)) {
     return;
   }
   handle_map_line(word, arg);

@@ -14,6 +14,7 @@
 #include "lobby/player_table.h"
 #include "lobby/lobby_protocol.h"
 #include "lobby/map_transfer.h"
+#include "lobby/reach_ops.h"
 #include "net/address_text.h"
 #include "platform/clock.h"
 #include "platform/text_copy.h"
@@ -194,7 +195,7 @@ void host_handle_line(int32_t k, char* line) {
     handle_pong(k, arg);
   } else if (std::strcmp(word, "PING") == 0) {
     host_sendf(k, "PONG %s", arg);
-  } else {
+  } else if (!reach_host_line(k, word, arg)) {
     handle_map_line(k, word, arg);
   }
 }

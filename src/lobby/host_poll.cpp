@@ -8,6 +8,8 @@
 #include "lobby/player_table.h"
 #include "lobby/lobby_protocol.h"
 #include "lobby/map_transfer.h"
+#include "lobby/reach_ops.h"
+#include "lobby/router_ports.h"
 #include "net/socket_ops.h"
 #include "platform/clock.h"
 #include "platform/text_copy.h"
@@ -77,6 +79,8 @@ void lobby_poll() {
   } else {
     client_poll();
   }
+  reach_tick();
+  router_ports_tick();
 }
 
 void host_accept(int listener) {

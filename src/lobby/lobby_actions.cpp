@@ -1,5 +1,6 @@
 // What the player does in the lobby, on the host and on a client: ready, team,
 // executable, chat, alert, the start of the match and the host's kick.
+#include "app/app_state.h"
 #include "app/message_log.h"
 #include "app/settings.h"
 #include "app/window_hooks.h"
@@ -11,6 +12,7 @@
 #include "lobby/player_table.h"
 #include "lobby/lobby_protocol.h"
 #include "lobby/map_transfer.h"
+#include "lobby/reach_ops.h"
 #include "platform/clock.h"
 #include "platform/sleep.h"
 #include "platform/text_copy.h"
@@ -50,6 +52,7 @@ void start_launch() {
     chat_log_add("-- launch ignored: game already running --");
     return;
   }
+  reach_warn_at_launch();
   g_lobby.launching = 1;
   for (int k = 0; k < MAX_PLAYERS; ++k) {
     if (!host_slot_listening(k)) continue;
@@ -108,7 +111,9 @@ void switch_executable() {
   text_copy(g_lobby.room_exe, sizeof g_lobby.room_exe, e);
   host_send_all("HOSTEXE %s", e);
   broadcast_table();
-  if (irc_in_channel()) room_announce();
+  // Only a room hosted from the IRC lobby is public: one hosted from the menu was never
+  // announced and would never be withdrawn.
+  if (g_app.return_to_irc && irc_in_channel()) room_announce();
   chat_log_add("-- host switched port to %s --", e);
 }
 

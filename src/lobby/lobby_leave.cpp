@@ -1,14 +1,19 @@
 // Ending a lobby: the host's and the client's goodbye, and a client leaving its room.
 #include "app/app_state.h"
+#include "app/message_log.h"
+#include "app/settings.h"
 #include "app/status_line.h"
 #include "app/navigation.h"
 #include "irc/irc_ops.h"
+#include "irc/irc_session.h"
 #include "lobby/host_links.h"
 #include "lobby/link_out.h"
 #include "lobby/lobby_ops.h"
 #include "lobby/player_table.h"
 #include "lobby/lobby_protocol.h"
 #include "lobby/map_transfer.h"
+#include "lobby/reach_ops.h"
+#include "lobby/router_ports.h"
 #include "platform/sleep.h"
 
 namespace {
@@ -56,6 +61,8 @@ void lobby_shutdown() {
   empty_host_reader();
   g_lobby.greet_at = 0;
   g_lobby.hello_sent = 0;
+  reach_stop();
+  router_ports_stop();
 }
 
 void leave_room(const char* reason) {
@@ -66,6 +73,19 @@ void leave_room(const char* reason) {
   g_lobby.hosting = 0;
   g_lobby.hello_sent = 0;
   map_rx_reset();
+  reach_stop();
+  router_ports_stop();
   place_report(PLACE_LEFT);
   status_set("LEFT ROOM: %s", reason);
+}
+
+void lobby_leave() {
+  if (g_lobby.hosting && g_app.return_to_irc) {
+    if (irc_in_channel()) room_withdraw();
+    room_remove(g_settings.irc_nick);
+  }
+  lobby_shutdown();
+  g_lobby.hosting = 0;
+  log_clear(&chat_log);
+  place_report(PLACE_LEFT);
 }

@@ -8,6 +8,10 @@ void lobby_poll();
 void args_sync_tick();
 void ping_round();
 void lobby_shutdown();
+// The game lobby's leave button: a room hosted from the IRC lobby is withdrawn from the
+// channels and from the own list, the lobby ends and the player is reported gone (back to
+// the IRC lobby while its channel is joined, else to the menu).
+void lobby_leave();
 void toggle_ready();
 void force_start();
 

@@ -19,6 +19,8 @@ struct FileDialogRequest {
   const char* filter_label;    // e.g. "Map files", or null for none
   const char* filter_pattern;  // e.g. "*.map", or null for none
   int pick_folder;             // 1: choose a folder instead of a file
+  const char* initial_path = nullptr;  // file or folder the dialog opens on, or null
+  int all_files_filter = 0;            // 1: offer "All files" after the filter above
 };
 
 enum FileDialogStart {
@@ -36,3 +38,16 @@ int file_dialog_poll(FileDialogPurpose* purpose, char* path, int path_size);
 
 // Ends a dialog that is still open (the launcher is closing).
 void file_dialog_close();
+
+// The argument list given to a zenity-style program (TALVEX_DIALOG or zenity) and to
+// kdialog for a request; argv[0] is the program. Kept apart so the rules can be tested
+// without starting anything. Returns the number of arguments (the array ends in null).
+constexpr int kDialogMaxArgs = 12;
+constexpr int kDialogArgBytes = 600;
+struct DialogArgv {
+  char text[kDialogMaxArgs][kDialogArgBytes];
+  const char* argv[kDialogMaxArgs + 1];
+  int argc;
+};
+void dialog_argv_zenity(const char* program, const FileDialogRequest& request, DialogArgv* out);
+void dialog_argv_kdialog(const char* program, const FileDialogRequest& request, DialogArgv* out);

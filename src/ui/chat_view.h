@@ -18,3 +18,9 @@ int chat_first_visible(const MessageLog* log, int visible_rows, int scroll_back,
 int chat_line_at(const MessageLog* log, ChatRect rect, TTF_Font* font, int scroll_back);
 void chat_view_draw(MessageLog* log, ChatRect rect, TTF_Font* font, int scroll_back);
 Rgb name_colour(const char* name);
+
+// The mouse part of chat_view_draw: a click in the view starts a selection (or clears it
+// below the last line); while the left button stays held the selection follows the
+// pointer from its anchor.
+void chat_selection_update(MessageLog* log, ChatRect rect, TTF_Font* font, int scroll_back,
+                           int left_held);

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+
 // The single text focus shared by every editable buffer, and the editing operations
 // that act on it.
 
@@ -18,6 +20,9 @@ void focus_chat_input(char* buffer, int capacity);
 
 enum TextKey { KEY_BACKSPACE, KEY_DELETE, KEY_LEFT, KEY_RIGHT, KEY_HOME, KEY_END };
 
+// The class test for the focused buffer: digits and "." for IPv4 fields, hex digits,
+// ":" and "%" for IPv6 fields, digits for ports, letters, digits, "_", "-" and space for
+// the two names, any byte from 32 up except 127 elsewhere.
 int field_accepts(unsigned char byte);
 void text_insert(const char* utf8);
 void text_key(TextKey key);
@@ -26,3 +31,7 @@ void clip_copy();
 void clip_cut();
 void clip_paste();
 void clipboard_put_native(const char* text);
+
+// Length of the longest prefix of text that has at most limit bytes and ends on a UTF-8
+// character boundary.
+size_t utf8_cut(const char* text, size_t limit);

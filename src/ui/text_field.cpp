@@ -5,17 +5,17 @@
 
 #include "platform/clock.h"
 #include "ui/kit.h"
+#include "ui/text_caret.h"
 #include "ui/text_entry.h"
 
 namespace {
 bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+}  // namespace
 
 int prefix_width(const std::string& text, int bytes) {
   return ui_text_width(g_app.font_ui, text.substr(0, static_cast<size_t>(bytes)).c_str());
 }
 
-// The boundary nearest to a click rel pixels right of the text's start; a tie goes to
-// the later boundary, a click past the end to the end.
 int caret_at_click(const std::string& text, int rel) {
   int len = static_cast<int>(text.size());
   int prev = 0;
@@ -33,11 +33,13 @@ int caret_at_click(const std::string& text, int rel) {
   return len;
 }
 
+namespace {
 std::string shown_text(const char* buffer, int masked) {
   size_t len = std::strlen(buffer);
   if (masked && len > 0) return std::string(len < 1023 ? len : 1023, '*');
   return std::string(buffer, len);
 }
+}  // namespace
 
 void draw_caret(int cx, int x0, int inner_w, int ty, int font_h) {
   if ((clock_ms() / 500) % 2 == 0) return;
@@ -46,6 +48,7 @@ void draw_caret(int cx, int x0, int inner_w, int ty, int font_h) {
   ui_line(cx, ty, cx, ty + font_h, theme_current().text);
 }
 
+namespace {
 void draw_selection_band(int drawn_x, int x0, int inner_w, int ty, int font_h, int text_w) {
   const Rgb& a = theme_current().accent;
   int bx = drawn_x - 1 > x0 ? drawn_x - 1 : x0;

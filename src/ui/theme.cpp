@@ -22,3 +22,4 @@ Rgb colour_hint() { return colour_offset(theme_current().dim, 30, 70, 30); }
 Rgb colour_field_label() { return colour_offset(theme_current().dim, 30, 60, 30); }
 Rgb colour_banner_rule() { return colour_offset(theme_current().dim, 20, 60, 20); }
 Rgb colour_small_button_outline() { return colour_offset(theme_current().dim, 40, 80, 40); }
+Rgb colour_dimmed_text() { return colour_offset(theme_current().dim, 20, 70, 20); }

@@ -31,3 +31,5 @@ Rgb colour_hint();
 Rgb colour_field_label();
 Rgb colour_banner_rule();
 Rgb colour_small_button_outline();
+// dim + (20, 70, 20): hints, tips and quiet lines of the lobby screens.
+Rgb colour_dimmed_text();

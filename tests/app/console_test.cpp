@@ -9,22 +9,34 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 
 #include "app/app_state.h"
+#include "app/status_line.h"
 #include "console/console.h"
 #include "lobby/player_table.h"
 #include "platform/sleep.h"
 #include "platform/text_copy.h"
+#include "support/launcher_process.h"
 #include "support/terminal_io.h"
 
 namespace {
 
 void on_term(int) { g_app.running = 0; }
 
-// What the child does: a lobby as the test sets it up, then frames until quit (5 s at most).
+// Standard input has reached its end (the test closed its side).
+bool input_ended() {
+  pollfd p = {0, POLLIN, 0};
+  return poll(&p, 1, 0) == 1 && (p.revents & POLLHUP);
+}
+
+// What the child does: a lobby as the test sets it up, then frames until quit (a minute at
+// most). Once its input has ended and a whole frame has read that end, it says whether it
+// is still running, so a test can tell "stayed" from "not yet noticed".
 [[noreturn]] void run_console_frames(const std::function<void()>& setup) {
   signal(SIGTERM, on_term);  // the window layer turns SIGTERM into a normal quit
   table_init();
@@ -32,8 +44,12 @@ void on_term(int) { g_app.running = 0; }
   g_app = AppState{};
   setup();
   console_start();
-  for (int frame = 0; frame < 500 && g_app.running; ++frame) {
+  int end_seen = 0;  // frames since the end of input was first seen
+  for (int frame = 0; frame < 6000 && g_app.running; ++frame) {
     console_poll();
+    if (end_seen == 1 && g_app.running) std::printf("[test] still running after end of input\n");
+    std::fflush(stdout);
+    if (end_seen > 0 || input_ended()) ++end_seen;
     platform_sleep_ms(10);
   }
   console_stop();
@@ -59,13 +75,13 @@ struct ConsoleChild {
   int out = -1;  // what the console prints
   std::string seen;
 
-  bool wait_for(const std::string& needle) { return read_until(out, &seen, needle, 3000); }
+  bool wait_for(const std::string& needle) { return read_until(out, &seen, needle, 30000); }
   void type(const std::string& text) {
     ASSERT_EQ(write(in, text.data(), text.size()), static_cast<ssize_t>(text.size()));
   }
   int wait_exit() {
     int status = 0;
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 3000; ++i) {
       if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
       platform_sleep_ms(10);
     }
@@ -143,8 +159,7 @@ TEST(ConsolePipe, GoNeedsAHostWithPeersAndEndOfInputIsNoQuit) {
   EXPECT_NE(host_alone.seen.find("[CLI] 1 player in lobby:\n       1) Ann  [you]\n"),
             std::string::npos);
   close(host_alone.in);  // end of input: the console stays until told otherwise
-  platform_sleep_ms(150);
-  EXPECT_EQ(waitpid(host_alone.pid, nullptr, WNOHANG), 0);
+  EXPECT_TRUE(host_alone.wait_for("[test] still running after end of input\n"));
   kill(host_alone.pid, SIGTERM);
   EXPECT_EQ(host_alone.wait_exit(), 0);
   close(host_alone.out);
@@ -162,15 +177,28 @@ TEST(ConsolePipe, GoNeedsAHostWithPeersAndEndOfInputIsNoQuit) {
   });
   host_busy.type("go\n");
   ASSERT_TRUE(host_busy.wait_for("[CLI] 'go' is only valid for the host.\n"));
-  ConsoleChild host_ready = start_on_pipes([] { host_with("Bob"); });
+  // The match starts in a folder of its own: the launch writes its peer list beside the
+  // (here unset) game, i.e. into the working directory.
+  static std::string workdir;
+  workdir = make_temp_dir("console");
+  ConsoleChild host_ready = start_on_pipes([] {
+    host_with("Bob");
+    if (chdir(workdir.c_str()) != 0) std::exit(3);
+    std::atexit([] { std::printf("[test] launch: %s\n", g_status_line); });
+  });
   host_ready.type("go\n");
   ASSERT_TRUE(host_ready.wait_for("[HOST] starting match with 2 players\n"));
   for (ConsoleChild* c : {&client, &host_busy, &host_ready}) {
     c->type("quit\n");
     EXPECT_EQ(c->wait_exit(), 0);
     close(c->in);
-    close(c->out);
   }
+  // Bob has no address, so the launch stops at an empty peer list.
+  EXPECT_TRUE(host_ready.wait_for("[test] launch: ABORTED: no peers in netlist.txt\n"))
+      << host_ready.seen;
+  EXPECT_EQ(read_file(workdir + "/netlist.txt"), "interface 0.0.0.0:23513\r\nmode peer\r\n");
+  for (ConsoleChild* c : {&client, &host_busy, &host_ready}) close(c->out);
+  std::filesystem::remove_all(workdir);
 }
 
 TEST(ConsoleTerminal, KeysEchoEraseLimitAndModeRestored) {

@@ -4,15 +4,19 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "app/navigation.h"
 #include "app/settings.h"
+#include "app/window/app_window.h"
 #include "irc/chat_commands.h"
 #include "irc/irc_fixture.h"
 #include "irc/irc_session.h"
 #include "irc/ngircd_server.h"
+#include "lobby/lobby_ops.h"
 #include "lobby/player_table.h"
 #include "net/address_discovery.h"
 #include "platform/clock.h"
 #include "platform/text_copy.h"
+#include "net/net_test_support.h"
 
 namespace {
 void submit(const std::string& text) {
@@ -38,14 +42,8 @@ class E2eIrcNgircd : public IrcTest, public ::testing::WithParamInterface<const 
     set_irc_server(GetParam(), ngircd.port());
   }
 
-  // A plain client: registers and joins the given channels.
   bool connect_other(PeerLines* other, const std::string& nick, const std::string& channels) {
-    if (!other->peer.connect(GetParam(), ngircd.port())) return false;
-    other->send("NICK " + nick);
-    other->send("USER " + nick + " 0 * :other");
-    if (!other->wait_containing(" 001 " + nick)) return false;
-    other->send("JOIN " + channels);
-    return other->wait_containing(" 366 " + nick);
+    return irc_peer_join(other, GetParam(), ngircd.port(), nick, channels);
   }
 
   bool session_in_channel() {
@@ -188,6 +186,104 @@ TEST_P(E2eIrcNgircd, ChatCommandsAgainstARealServer) {
   ASSERT_TRUE(pump_irc_until([] { return irc_log_has("-- Nickname already in use"); }));
   EXPECT_STREQ(g_settings.irc_nick, "Nukem");
   EXPECT_EQ(g_irc.state, IRC_IN_CHANNEL);
+}
+
+// What the other player sees of a refused or purely local command: nothing, up to a marker
+// line sent after it.
+bool nothing_before_marker(PeerLines* peer, const std::string& unwanted) {
+  submit("marker-line");
+  if (!peer->wait_containing(":marker-line")) return false;
+  for (const std::string& line : peer->lines) {
+    if (line.find(unwanted) != std::string::npos) return false;
+  }
+  peer->lines.clear();
+  return true;
+}
+
+TEST_P(E2eIrcNgircd, RefusedAndLocalCommandsSendNothing) {
+  PeerLines bob;
+  ASSERT_TRUE(connect_other(&bob, "Bob", "#TalvexLauncher,#duke3d-rooms"));
+  ASSERT_TRUE(session_in_channel()) << irc_log_text();
+  submit("/switch #duke3d-rooms");
+  submit("/part");
+  EXPECT_TRUE(irc_log_has("-- can't leave a lobby (room discovery). switch instead --"));
+  EXPECT_TRUE(nothing_before_marker(&bob, "PART"));
+  EXPECT_STREQ(g_irc.chat_channel, "#duke3d-rooms");
+  submit("/leave");
+  EXPECT_EQ(irc_log_count("-- can't leave a lobby (room discovery). switch instead --"), 2);
+  submit("/frobnicate now");
+  EXPECT_TRUE(irc_log_has("-- unknown command: /frobnicate now (try /help) --"));
+  EXPECT_TRUE(nothing_before_marker(&bob, "frobnicate"));
+  submit("/help");
+  EXPECT_TRUE(irc_log_has("   /join #channel    join a channel + view its chat"));
+  EXPECT_TRUE(nothing_before_marker(&bob, "help"));
+}
+
+// The game lobby's input: with the IRC view on, a line goes to the first lobby channel
+// whatever the IRC lobby shows; "/alert" goes to the game lobby's host, never to IRC.
+TEST_P(E2eIrcNgircd, LobbyInputReachesTheChannelAndAlertTheHost) {
+  PeerLines bob;
+  ASSERT_TRUE(connect_other(&bob, "Bob", "#TalvexLauncher,#duke3d-rooms"));
+  ASSERT_TRUE(session_in_channel()) << irc_log_text();
+  submit("/switch #duke3d-rooms");
+  char input[160];
+  text_copy(input, sizeof input, "gg all");
+  lobby_chat_submit(input, 1);
+  EXPECT_TRUE(bob.wait_containing("PRIVMSG #TalvexLauncher :gg all"));
+  EXPECT_TRUE(irc_log_has("<Duke> gg all"));
+
+  StreamPair host;  // the game lobby's link to its host
+  g_lobby.host_link = host.a;
+  g_lobby.alert_at = 0;
+  text_copy(input, sizeof input, "/Alert");
+  lobby_chat_submit(input, 1);
+  g_lobby.host_link = NET_NO_SOCKET;
+  EXPECT_STREQ(input, "");
+  EXPECT_EQ(host.read_all_available(), "ALERT _\n");
+  EXPECT_TRUE(nothing_before_marker(&bob, "lert"));
+}
+
+// A room hosted from the IRC lobby: its game mode and a switched executable reach the
+// channel, and leaving the lobby withdraws it and leads back to the IRC lobby.
+TEST_P(E2eIrcNgircd, HostFromIrcLobbyAnnouncesModeAndSwitchAndWithdrawsOnLeaving) {
+  PeerLines bob;
+  ASSERT_TRUE(connect_other(&bob, "Bob", "#TalvexLauncher"));
+  ASSERT_TRUE(session_in_channel()) << irc_log_text();
+  text_copy(own_ipv4, sizeof own_ipv4, "203.0.113.5");
+  text_copy(g_lobby.game_mode, sizeof g_lobby.game_mode, "Team Dukematch");
+  g_lobby.hosting = 1;
+  g_app.return_to_irc = 1;
+  EXPECT_TRUE(bob.wait_containing(":!ROOM 203.0.113.5 - 23514 0 duke3d_w32.exe Team_Dukematch"));
+  text_copy(g_settings.exe_path, sizeof g_settings.exe_path, "/games/eduke32");
+  switch_executable();
+  EXPECT_TRUE(bob.wait_containing(":!ROOM 203.0.113.5 - 23514 0 eduke32 Team_Dukematch"));
+  ASSERT_GE(room_find("Duke"), 0);
+
+  g_app.screen = LOBBY;
+  lobby_leave();
+  EXPECT_TRUE(bob.wait_containing("PRIVMSG #TalvexLauncher :!ROOMOFF"));
+  EXPECT_EQ(room_find("Duke"), -1);
+  EXPECT_EQ(g_lobby.hosting, 0);
+  navigation_apply();
+  EXPECT_EQ(g_app.screen, IRC_LOBBY);
+  EXPECT_EQ(g_app.return_to_irc, 0);
+}
+
+// Hosted from the menu, the room stays private: a switched executable announces nothing
+// and leaving withdraws nothing.
+TEST_P(E2eIrcNgircd, HostFromMenuNeverAnnounces) {
+  PeerLines bob;
+  ASSERT_TRUE(connect_other(&bob, "Bob", "#TalvexLauncher"));
+  ASSERT_TRUE(session_in_channel()) << irc_log_text();
+  text_copy(own_ipv4, sizeof own_ipv4, "203.0.113.5");
+  g_lobby.hosting = 1;
+  g_app.return_to_irc = 0;
+  switch_executable();
+  g_app.screen = LOBBY;
+  lobby_leave();
+  navigation_apply();
+  EXPECT_EQ(g_app.screen, MENU);
+  EXPECT_TRUE(nothing_before_marker(&bob, "!ROOM"));
 }
 
 INSTANTIATE_TEST_SUITE_P(E2eLoopback, E2eIrcNgircd, ::testing::Values("127.0.0.1", "::1"),

@@ -170,3 +170,13 @@ bool ScriptedIrc::bring_in_channel(const std::string& host) {
   }
   return g_irc.state == IRC_IN_CHANNEL;
 }
+
+bool irc_peer_join(PeerLines* peer, const std::string& host, int port, const std::string& nick,
+                   const std::string& channels) {
+  if (!peer->peer.connect(host, port)) return false;
+  peer->send("NICK " + nick);
+  peer->send("USER " + nick + " 0 * :peer");
+  if (!peer->wait_containing(" 001 " + nick)) return false;
+  peer->send("JOIN " + channels);
+  return peer->wait_containing(" 366 " + nick);
+}

@@ -47,6 +47,11 @@ class PeerLines {
   int sync_serial_ = 0;
 };
 
+// A plain IRC client on a real server: registers under nick and joins the channels (a
+// comma-separated list); pumps the in-process session while it waits.
+bool irc_peer_join(PeerLines* peer, const std::string& host, int port, const std::string& nick,
+                   const std::string& channels);
+
 // A scripted IRC server on loopback, with the in-process session as its client.
 class ScriptedIrc : public IrcTest {
  protected:

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -28,31 +29,42 @@ std::string ngircd_path() {
 
 bool NgircdServer::available() { return !ngircd_path().empty(); }
 
-bool NgircdServer::start() {
+bool NgircdServer::spawn(const std::string& listen, const std::vector<std::string>& wrapper) {
   std::string binary = ngircd_path();
   if (binary.empty()) return false;
   dir_ = make_temp_dir("ngircd");
   port_ = free_tcp_port();
   std::string conf = dir_ + "/ngircd.conf";
   std::ofstream(conf) << "[Global]\n  Name = irc.test.local\n  Info = test\n"
-                      << "  Listen = 127.0.0.1,::1\n  Ports = " << port_ << "\n"
+                      << "  Listen = " << listen << "\n  Ports = " << port_ << "\n"
                       << "  MotdPhrase = test server\n"
                       << "[Limits]\n  MaxConnectionsIP = 0\n  MaxPenaltyTime = 0\n"
                       << "  MaxNickLength = 30\n  PingTimeout = 600\n  PongTimeout = 600\n"
                       << "[Options]\n  Ident = no\n  DNS = no\n  PAM = no\n";
-  std::string log = dir_ + "/ngircd.log";
+  std::string log = log_path();
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  const char* argv[] = {binary.c_str(), "--nodaemon", "--passive", "--config", conf.c_str(), nullptr};
-  int rc = posix_spawn(&pid_, binary.c_str(), &actions, nullptr, const_cast<char**>(argv), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) {
-    pid_ = -1;
-    return false;
+  std::vector<std::string> args = wrapper;
+  for (const std::string& a : {binary, std::string("--nodaemon"), std::string("--passive"),
+                               std::string("--config"), conf}) {
+    args.push_back(a);
   }
-  for (int attempt = 0; attempt < 100; ++attempt) {  // listens within 50 ms; allow 2 s
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(&a[0]);
+  argv.push_back(nullptr);
+  int rc = posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) pid_ = -1;
+  return rc == 0;
+}
+
+std::string NgircdServer::log_path() const { return dir_ + "/ngircd.log"; }
+
+bool NgircdServer::start() {
+  if (!spawn("127.0.0.1,::1", {})) return false;
+  for (int attempt = 0; attempt < 500; ++attempt) {  // listens within 50 ms; a busy machine is slower
     LinePeer v4;
     LinePeer v6;
     if (v4.connect("127.0.0.1", port_, 200) && v6.connect("::1", port_, 200)) return true;
@@ -62,17 +74,34 @@ bool NgircdServer::start() {
   return false;
 }
 
-void NgircdServer::stop() {
-  if (pid_ <= 0) return;
-  kill(pid_, SIGTERM);
-  for (int i = 0; i < 200; ++i) {
-    if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
-      pid_ = -1;
-      return;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+bool NgircdServer::start_in(const std::string& listen, const std::vector<std::string>& wrapper) {
+  if (!spawn(listen, wrapper)) return false;
+  for (int attempt = 0; attempt < 500; ++attempt) {  // no connect from outside the namespace
+    if (read_file(log_path()).find("Now listening on") != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  kill(pid_, SIGKILL);
-  waitpid(pid_, nullptr, 0);
-  pid_ = -1;
+  stop();
+  return false;
+}
+
+void NgircdServer::stop() {
+  if (pid_ > 0) {
+    kill(pid_, SIGTERM);
+    bool ended = false;
+    for (int i = 0; i < 200 && !ended; ++i) {
+      ended = waitpid(pid_, nullptr, WNOHANG) == pid_;
+      if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!ended) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    pid_ = -1;
+  }
+  // The configuration and log go with the server.
+  if (!dir_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+    dir_.clear();
+  }
 }

@@ -22,9 +22,18 @@ int free_udp_port() {
   return ntohs(a.sin_port);
 }
 
-// The game is a script that records its working directory and arguments, then exits.
+// The game is a script that records its working directory and arguments, counts its
+// runs, then exits.
 const char* kRecordingGame =
-    "#!/bin/sh\npwd > \"$0.ran\"\nfor a in \"$@\"; do echo \"$a\" >> \"$0.ran\"; done\n";
+    "#!/bin/sh\necho run >> \"$0.runs\"\n"
+    "pwd > \"$0.ran\"\nfor a in \"$@\"; do echo \"$a\" >> \"$0.ran\"; done\n";
+
+// A game that runs until the test creates "release" in its folder (a minute at most, so a
+// launcher that waited for it would hang visibly but not forever), then notes it was
+// released.
+const char* kHeldGameTail =
+    "i=0\nwhile [ ! -e release ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\n"
+    "[ -e release ] && echo released > released\nexit 0\n";
 
 struct LaunchGameTest : LaunchFixture {
   std::string saved_path;
@@ -52,9 +61,10 @@ struct LaunchGameTest : LaunchFixture {
     write_file("game/DUKE3D.GRP", "");
   }
 
-  // Runs the frame loop's watch until the game has been reported, at most 5 s.
+  // Runs the frame loop's watch until the game has been reported (a minute at most, only
+  // so that a hang ends).
   void wait_game_end() {
-    for (int i = 0; i < 500 && g_lobby.game_running; ++i) {
+    for (int i = 0; i < 6000 && g_lobby.game_running; ++i) {
       watch_game_exit();
       if (g_lobby.game_running) platform_sleep_ms(10);
     }
@@ -68,12 +78,12 @@ struct LaunchGameTest : LaunchFixture {
     return lines;
   }
 
+  // A game started anyway would show in its count of runs, checked once a later launch
+  // has run to its end.
   void expect_nothing_started() {
     EXPECT_EQ(g_lobby.game_running, 0);
     EXPECT_EQ(g_lobby.game_process, 0);
     EXPECT_EQ(g_players.slots[1].ready, 1);
-    platform_sleep_ms(50);
-    EXPECT_FALSE(file_exists_here("game/duke3d.ran"));
   }
   static bool file_exists_here(const char* p) { return access(p, F_OK) == 0; }
 };
@@ -164,16 +174,22 @@ TEST_F(LaunchGameTest, EachCheckStopsTheLaunchInOrder) {
       << chat_text();
   EXPECT_STREQ(g_status_line, "WINE NOT FOUND.");
   expect_nothing_started();
+
+  // Every check passes: the one game that ever ran is this one.
+  setenv("PATH", saved_path.c_str(), 1);
+  install_game("exit 0\n");
+  launch_game();
+  ASSERT_EQ(g_lobby.game_running, 1) << chat_text() << g_status_line;
+  wait_game_end();
+  EXPECT_EQ(read_file("game/duke3d.runs"), "run\n");
 }
 
 TEST_F(LaunchGameTest, StartsGameInItsFolderAndReportsItsEndOnce) {
-  install_game("sleep 0.3\nexit 0\n");
+  install_game(kHeldGameTail);
   write_file("game/E1L1.MAP", "map");
   text_copy(g_lobby.selected_map, 260, "E1L1.MAP");
   text_copy(personal_args, sizeof personal_args, "-q \"two words\" \"\"");
-  uint32_t before = static_cast<uint32_t>(time(nullptr));
-  launch_game();
-  EXPECT_LE(static_cast<uint32_t>(time(nullptr)) - before, 1u);  // the launcher never waits
+  launch_game();  // returns while the game still waits for its release
   ASSERT_EQ(g_lobby.game_running, 1) << chat_text() << g_status_line;
   EXPECT_NE(g_lobby.game_process, 0);
   EXPECT_EQ(g_players.slots[0].ready, 0);
@@ -186,7 +202,9 @@ TEST_F(LaunchGameTest, StartsGameInItsFolderAndReportsItsEndOnce) {
   launch_game();
   EXPECT_FALSE(file_exists_here("game/netlist.txt"));
 
+  write_file("game/release", "");
   wait_game_end();
+  EXPECT_TRUE(file_exists_here("game/released")) << "the launcher waited for the game";
   // A copy in the maps folder comes first.
   mkdir("maps", 0755);
   text_copy(g_settings.maps_dir, 260, "maps");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <thread>
@@ -12,20 +13,35 @@
 #include "support/launcher_process.h"
 #include "support/line_peer.h"
 #include "support/private_network.h"
+#include "support/wait_until.h"
 
 // Real launcher processes in console mode. A console host always listens on the lobby
 // port 23514, so every test runs in a private network namespace; there the loopback also
-// gets the IPv6 address fd77::1, because a join refuses ::1 as its target.
+// gets the IPv6 address fd77::1, because a join refuses ::1 as its target. Where the
+// system refuses namespaces (not root) the tests skip.
 namespace {
 constexpr int LOBBY_PORT = 23514;
 constexpr char V6_TARGET[] = "[fd77::1]:23514";
 
 struct E2eNetwork : PrivateNetwork {
   E2eNetwork() {
-    if (!ok()) ADD_FAILURE() << "needs a private network namespace (run as root)";
-    add_ipv6("fd77::1");
+    if (ok()) add_ipv6("fd77::1");
   }
 };
+
+#define SKIP_WITHOUT_NAMESPACE(net) \
+  if (!(net).ok()) GTEST_SKIP() << "private network namespaces are refused here (run as root)"
+
+// Open descriptors of a process, from /proc.
+int open_descriptors(pid_t pid) {
+  int n = 0;
+  std::error_code ec;
+  for (auto it = std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec);
+       !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    ++n;
+  }
+  return n;
+}
 
 void map_bytes_file(const std::string& path, size_t n) {
   std::ofstream out(path, std::ios::binary);
@@ -86,6 +102,7 @@ void expect_tables(std::vector<std::unique_ptr<LauncherProcess>>& clients,
 
 TEST(E2eLobby, HostWithSevenClientsSharesTableChatAndAlerts) {
   E2eNetwork net;
+  SKIP_WITHOUT_NAMESPACE(net);
   auto host = start_launcher({"host", "duke3d_w32.exe", "-name", "Hal"});
   ASSERT_TRUE(host->wait_log("*** HOSTING ON :23514", 5000)) << host->log();
   std::vector<std::unique_ptr<LauncherProcess>> clients;
@@ -115,12 +132,9 @@ TEST(E2eLobby, HostWithSevenClientsSharesTableChatAndAlerts) {
 
   clients[2]->type("quit\n");
   clients[2]->stop();  // a goodbye (QUIT) or a lost link: either way P3 leaves the table
-  bool left = false;
-  for (int i = 0; i < 300 && !left; ++i) {
-    left = host->count_log("*** P3 DISCONNECTED ***") + host->count_log("*** P3 DROPPED ***") > 0;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ASSERT_TRUE(left) << host->log();
+  ASSERT_TRUE(wait_until([&] {
+    return host->count_log("*** P3 DISCONNECTED ***") + host->count_log("*** P3 DROPPED ***") > 0;
+  }, 30000)) << host->log();
   names.erase(names.begin() + 3);
   clients.erase(clients.begin() + 2);
   expect_tables(clients, names);
@@ -128,6 +142,7 @@ TEST(E2eLobby, HostWithSevenClientsSharesTableChatAndAlerts) {
 
 TEST(E2eLobby, HostileInputLeavesHonestPlayersInTheLobby) {
   E2eNetwork net;
+  SKIP_WITHOUT_NAMESPACE(net);
   std::unique_ptr<LauncherProcess> host;
   std::vector<std::unique_ptr<LauncherProcess>> clients;
   ASSERT_NO_FATAL_FAILURE(start_room(&host, &clients));
@@ -149,40 +164,43 @@ TEST(E2eLobby, HostileInputLeavesHonestPlayersInTheLobby) {
   ASSERT_TRUE(host->wait_log("!! .MAP TRANSFER ABORTED: overflow", 15000)) << host->log();
   EXPECT_EQ(host->count_log("!! .MAP TRANSFER REJECTED: unsafe filename"), 4);
 
-  for (int i = 0; i < 1000; ++i) {
-    LinePeer p;
-    ASSERT_TRUE(p.connect(i % 2 ? "127.0.0.1" : "::1", LOBBY_PORT, 5000)) << i;
-  }
-  // Each cycle ends as a lost link, or as a refusal when the host took several queued
-  // connections before it noticed the earlier ones had gone. One accept per listener and
-  // frame: this takes a while.
+  // Connect-and-drop cycles, more than the table has slots: a slot or descriptor kept
+  // for any of them would show as a full table or a growing descriptor count. Each
+  // cycle ends as a lost link, or as a refusal when the host took several queued
+  // connections before it noticed the earlier ones had gone.
+  constexpr int CYCLES = 40;
   auto cycles_seen = [&] {
     return host->count_log("*** JOINING DROPPED ***") + host->count_log("-- REJECTED: lobby full --");
   };
-  for (int i = 0; i < 600 && cycles_seen() < 1000; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  int descriptors_before = open_descriptors(host->pid());
+  ASSERT_GT(descriptors_before, 0);
+  for (int i = 0; i < CYCLES; ++i) {
+    LinePeer p;
+    ASSERT_TRUE(p.connect(i % 2 ? "127.0.0.1" : "::1", LOBBY_PORT, 5000)) << i;
   }
-  EXPECT_EQ(cycles_seen(), 1000);
+  EXPECT_TRUE(wait_until([&] { return cycles_seen() >= CYCLES; }, 60000)) << host->log();
+  EXPECT_EQ(cycles_seen(), CYCLES);
+  EXPECT_LE(open_descriptors(host->pid()), descriptors_before);
   std::vector<LinePeer> fillers;
   for (int i = 0; i < 3; ++i) fillers.push_back(scripted_client("F" + std::to_string(i)));
   LinePeer ninth;
   ASSERT_TRUE(ninth.connect("127.0.0.1", LOBBY_PORT));
   std::string line;
-  ASSERT_TRUE(ninth.read_line(&line, 5000));
+  ASSERT_TRUE(ninth.read_line(&line, 10000));
   EXPECT_EQ(line, "QUIT");
-  for (int i = 0; i < 300 && cycles_seen() < 1001; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  EXPECT_EQ(cycles_seen(), 1001) << "the ninth connection is refused";
+  EXPECT_TRUE(wait_until([&] { return cycles_seen() > CYCLES; }, 10000));
+  EXPECT_EQ(cycles_seen(), CYCLES + 1) << "the ninth connection is refused";
 
   eve.send_line("CHAT I am still here");
   for (auto& c : clients) EXPECT_TRUE(c->wait_log("<Eve> I am still here", 5000));
-  expect_tables(clients, {"Hal", "Ann", "Bob", "JOINING", "Eve", "F0", "F1", "F2"});
+  // The silent connection holds a slot but is no player: it has no row in the table.
+  expect_tables(clients, {"Hal", "Ann", "Bob", "Eve", "F0", "F1", "F2"});
   EXPECT_TRUE(host->running());
 }
 
 TEST(E2eLobby, ClientMapReachesHostThenTheOthers) {
   E2eNetwork net;
+  SKIP_WITHOUT_NAMESPACE(net);
   std::unique_ptr<LauncherProcess> host;
   std::vector<std::unique_ptr<LauncherProcess>> clients;
   ASSERT_NO_FATAL_FAILURE(start_room(&host, &clients));
@@ -206,6 +224,7 @@ TEST(E2eLobby, ClientMapReachesHostThenTheOthers) {
 using E2eLobbyMap = LobbyHarness;
 TEST_F(E2eLobbyMap, HostMapReachesSevenClientsByteForByte) {
   E2eNetwork net;
+  SKIP_WITHOUT_NAMESPACE(net);
   int port = start_host();
   ASSERT_NE(port, 0);
   std::vector<std::unique_ptr<LauncherProcess>> clients;

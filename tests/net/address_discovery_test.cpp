@@ -3,7 +3,6 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -94,14 +93,13 @@ TEST_F(AddressDiscoveryTest, FetchCutsAnswerToOutputSize) {
 }
 
 TEST_F(AddressDiscoveryTest, FetchGivesUpOnSilentServiceAfterReceiveTimeout) {
-  HttpStub stub("", false, /*silent=*/true);
+  // The stub holds the connection far longer than any test may run, so only the fetch's
+  // own time-out can end it; returning at all is the point (bench/net_waits_bench
+  // measures how long it takes).
+  HttpStub stub("", false, /*silent=*/true, /*hold_ms=*/600000);
   char out[64] = "junk";
-  auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(fetch_public_ip(stub.endpoint().c_str(), ADDR_FAMILY_V4, out, sizeof(out)), 0);
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_STREQ(out, "");
-  EXPECT_GE(seconds, 2.5);
-  EXPECT_LT(seconds, 5.0);
 }
 
 TEST_F(AddressDiscoveryTest, FetchRefusedOrOffFailsWithoutWaiting) {

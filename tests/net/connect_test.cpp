@@ -7,7 +7,6 @@
 #include <netdb.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -21,12 +20,6 @@
 namespace {
 
 int g_pumps = 0;
-
-long elapsed_ms(std::chrono::steady_clock::time_point since) {
-  return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                               std::chrono::steady_clock::now() - since)
-                               .count());
-}
 
 NetAddress loopback_v4(int port) {
   NetAddress addr = {};
@@ -65,14 +58,14 @@ TEST(WaitConnect, RefusedPortReportsRefusalBeforeTimeout) {
   int err = 0;
   net_socket s = net_tcp_socket(ADDR_FAMILY_V4, &err);
   ASSERT_GE(s, 0);
-  auto start = std::chrono::steady_clock::now();
+  // The wait is far longer than a refusal takes: a verdict of "refused" rather than
+  // "timed out" shows the refusal ended it.
   int started = net_connect_start(s, &addr, &err);
   if (started == 0) {
-    EXPECT_EQ(net_wait_connect(s, 3000, &err), 0);
+    EXPECT_EQ(net_wait_connect(s, 60000, &err), 0);
   }
   EXPECT_NE(started, 1);
   EXPECT_EQ(net_error_kind(err), NET_ERR_REFUSED) << err;
-  EXPECT_LT(elapsed_ms(start), 1000);
   net_close(s);
 }
 
@@ -101,15 +94,11 @@ TEST(WaitConnect, SilentPortTimesOutAndPumpsWindow) {
   g_pumps = 0;
   window_hooks_install({[] { ++g_pumps; }, nullptr, nullptr, nullptr});
   int err = 0;
-  auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(net_wait_connect(pending, 350, &err), 0);
-  long ms = elapsed_ms(start);
   window_hooks_install({nullptr, nullptr, nullptr, nullptr});
   EXPECT_EQ(err, net_code_timed_out());
   EXPECT_EQ(net_error_kind(err), NET_ERR_TIMED_OUT);
-  EXPECT_GE(ms, 340);
-  EXPECT_LT(ms, 2000);
-  EXPECT_EQ(g_pumps, 4);  // slices of 100, 100, 100 and 50 ms
+  EXPECT_EQ(g_pumps, 4);  // the whole wait ran, in slices of 100, 100, 100 and 50 ms
   EXPECT_EQ(net_connect_check(pending, &err), 0);
 
   net_close(pending);

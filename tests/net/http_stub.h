@@ -86,7 +86,7 @@ class HttpStub {
     if (silent_) {
       // Hold until the client closes its end (recv returns 0) or the hold time ends.
       auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(hold_ms_);
-      while (std::chrono::steady_clock::now() < until) {
+      while (!stop_ && std::chrono::steady_clock::now() < until) {
         if (wait_readable(conn, 50) && recv(conn, buf, sizeof(buf), 0) <= 0) break;
       }
     } else {

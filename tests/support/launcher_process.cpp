@@ -21,7 +21,7 @@ void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms
 const char* const kServiceVars[] = {"TALVEX_PUBLIC_IP_V4", "TALVEX_PUBLIC_IP_V6",
                                     "TALVEX_RESOLVER_V4",  "TALVEX_RESOLVER_V6",
                                     "TALVEX_IRC_SERVER",   "TALVEX_IRC_PORT",
-                                    "TALVEX_WINE"};
+                                    "TALVEX_WINE",         "TALVEX_UPNP"};
 }  // namespace
 
 std::string launcher_binary() { return TALVEX_BIN; }
@@ -88,6 +88,7 @@ bool LauncherProcess::start(const std::vector<std::string>& args,
     if (!service) env_s.push_back(*e);
   }
   for (const char* v : kServiceVars) env_s.push_back(std::string(v) + "=");
+  env_s.push_back("TALVEX_UPNP=0");  // no router fixture unless a test brings one
   env_s.push_back("SDL_VIDEODRIVER=dummy");
   env_s.push_back("SDL_AUDIODRIVER=dummy");
   env_s.push_back("TALVEX_LOG=" + log_path());

@@ -186,5 +186,9 @@ LinePeer LineServer::accept(int timeout_ms) {
   pollfd p{fd_, POLLIN, 0};
   if (fd_ < 0 || poll(&p, 1, timeout_ms) != 1) return LinePeer();
   int c = ::accept(fd_, nullptr, nullptr);
+  // Scripted lines leave at once, as from a connecting peer, whatever the other side's
+  // acknowledgement timing.
+  int one = 1;
+  if (c >= 0) setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   return LinePeer(c);
 }

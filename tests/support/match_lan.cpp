@@ -7,8 +7,9 @@
 
 namespace {
 const char* const kNames[] = {"Ann", "Bob", "Cy", "Dee", "Eve", "Fay", "Gus", "Hal"};
+}  // namespace
 
-std::string install_game(const LauncherProcess& p) {
+std::string install_test_game(const LauncherProcess& p) {
   std::string game_dir = p.dir() + "/game";
   mkdir(game_dir.c_str(), 0755);
   if (symlink(test_game_binary().c_str(), (game_dir + "/duke3d").c_str()) != 0) return "";
@@ -16,15 +17,15 @@ std::string install_game(const LauncherProcess& p) {
   if (grp) std::fclose(grp);
   return game_dir + "/duke3d";
 }
-}  // namespace
 
 std::string test_game_binary() {
   std::string bin = launcher_binary();
   return bin.substr(0, bin.rfind('/')) + "/test_game";
 }
 
-bool MatchLan::start(int count, const std::string& host_address, std::string* why) {
-  if (!lan.create(count, why)) {
+bool MatchLan::start(int count, const std::string& host_address, std::string* why,
+                     int spare_hosts, const std::vector<std::string>& env) {
+  if (!lan.create(count + spare_hosts, why)) {
     namespaces_refused = why->find("cannot be created") != std::string::npos;
     return false;
   }
@@ -32,11 +33,11 @@ bool MatchLan::start(int count, const std::string& host_address, std::string* wh
   for (int i = 0; i < count; ++i) {
     players.push_back(std::make_unique<LauncherProcess>());
     LauncherProcess& p = *players.back();
-    std::string exe = install_game(p);
+    std::string exe = install_test_game(p);
     std::vector<std::string> args =
         i == 0 ? std::vector<std::string>{"host", exe, "-name", kNames[i]}
                : std::vector<std::string>{"join", host_address, exe, "-name", kNames[i]};
-    if (!p.start(args, {}, lan.wrapper(i + 1))) {
+    if (!p.start(args, env, lan.wrapper(i + 1))) {
       *why = "could not start a launcher";
       return false;
     }

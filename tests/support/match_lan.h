@@ -8,6 +8,9 @@
 
 // The stand-in game, built beside the launcher.
 std::string test_game_binary();
+// Puts the stand-in game (as <dir>/game/duke3d) and an empty DUKE3D.GRP beside a launcher;
+// returns the game's path, empty on failure.
+std::string install_test_game(const LauncherProcess& p);
 
 // A lobby of real launchers, one per namespace host: Ann hosts on host 1 (10.77.0.1,
 // fd77::1) and the others join from hosts 2 and up from the console, each with the
@@ -19,7 +22,10 @@ struct MatchLan {
 
   // host_address is what the joins type ("10.77.0.1", "[fd77::1]"). False, with the
   // reason, when the lobby did not form (namespaces_refused tells a test to skip).
-  bool start(int count, const std::string& host_address, std::string* why);
+  // spare_hosts more namespace hosts (count+1 and up) are made for scripted peers; env is
+  // given to every launcher.
+  bool start(int count, const std::string& host_address, std::string* why, int spare_hosts = 0,
+             const std::vector<std::string>& env = {});
   LauncherProcess& host() { return *players[0]; }
   std::string game_dir(int i) const { return players[i]->dir() + "/game"; }
   // Waits until every launcher logged the line at least times times (20 s at most).

@@ -1,10 +1,8 @@
 // The launcher in a real X window (Xvfb): title, size, and a screenshot showing the
 // status bar.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <gtest/gtest.h>
 
@@ -15,88 +13,23 @@
 #include <vector>
 
 #include "support/launcher_process.h"
-#include "ui/xvfb_server.h"
+#include "support/x_image.h"
+#include "support/x_window.h"
 
-namespace {
-bool on_path(const char* name) {
-  std::stringstream path(std::getenv("PATH") ? std::getenv("PATH") : "");
-  std::string dir;
-  while (std::getline(path, dir, ':')) {
-    if (access((dir + "/" + name).c_str(), X_OK) == 0) return true;
-  }
-  return false;
-}
-
-// Runs argv (bounded by coreutils' timeout) and returns its standard output.
-std::string run_capture(std::vector<std::string> argv, const std::string& display,
-                        int* exit_code) {
-  argv.insert(argv.begin(), {"timeout", "15"});
-  int out[2];
-  if (pipe(out) != 0) return "";
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out[1], 1);
-    close(out[0]);
-    close(out[1]);
-    setenv("DISPLAY", display.c_str(), 1);
-    std::vector<char*> a;
-    for (std::string& s : argv) a.push_back(&s[0]);
-    a.push_back(nullptr);
-    execvp(a[0], a.data());
-    _exit(127);
-  }
-  close(out[1]);
-  std::string text;
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(out[0], buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
-  close(out[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  *exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-  return text;
-}
-
-struct Image {
-  int w = 0, h = 0;
-  std::vector<unsigned char> rgb;
-  bool at(int x, int y, int r, int g, int b) const {
-    size_t i = (static_cast<size_t>(y) * w + x) * 3;
-    return rgb[i] == r && rgb[i + 1] == g && rgb[i + 2] == b;
-  }
-};
-
-Image read_ppm(const std::string& bytes) {
-  Image img;
-  std::istringstream in(bytes);
-  std::string magic;
-  int maxval = 0;
-  in >> magic >> img.w >> img.h >> maxval;
-  in.get();
-  if (magic != "P6" || maxval != 255) return Image{};
-  img.rgb.resize(static_cast<size_t>(img.w) * img.h * 3);
-  in.read(reinterpret_cast<char*>(img.rgb.data()), static_cast<std::streamsize>(img.rgb.size()));
-  return img;
-}
-}  // namespace
 
 TEST(E2eXvfbWindow, WindowHasTitleSizeAndStatusBar) {
-  for (const char* tool : {"Xvfb", "xdotool", "import", "timeout"}) {
-    if (!on_path(tool)) GTEST_SKIP() << tool << " is not installed (packages xvfb, xdotool, imagemagick)";
-  }
-  XvfbServer x;
+  std::string missing = x_tools_missing();
+  if (!missing.empty()) GTEST_SKIP() << missing << " is not installed (tools/packages.sh installs it)";
+  XSession x;
   ASSERT_TRUE(x.start()) << "Xvfb did not report a display";
   LauncherProcess p;
-  ASSERT_TRUE(p.start({}, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + x.display()}));
-
+  ASSERT_TRUE(p.start({}, x.env()));
+  LauncherWindow win(x, p);
+  ASSERT_TRUE(win.find()) << "no launcher window; stderr: " << p.stderr_text();
+  const std::string& wid = win.id();
   int rc = 0;
-  std::string ids =
-      run_capture({"xdotool", "search", "--sync", "--name", "Talvex Launcher"}, x.display(), &rc);
-  ASSERT_EQ(rc, 0) << "no launcher window; stderr: " << p.stderr_text();
-  std::string wid = ids.substr(0, ids.find('\n'));
-  EXPECT_EQ(run_capture({"xdotool", "getwindowname", wid}, x.display(), &rc),
-            "Talvex Launcher v2.0\n");
-  std::string geometry = run_capture({"xdotool", "getwindowgeometry", wid}, x.display(), &rc);
+  EXPECT_EQ(x.run({"xdotool", "getwindowname", wid}, &rc), "Talvex Launcher v2.0\n");
+  std::string geometry = x.run({"xdotool", "getwindowgeometry", wid}, &rc);
   EXPECT_NE(geometry.find("Geometry: 900x620"), std::string::npos) << geometry;
 
   // The first frames may still be on their way; a few bounded tries.
@@ -104,7 +37,7 @@ TEST(E2eXvfbWindow, WindowHasTitleSizeAndStatusBar) {
   Image img;
   bool bar = false;
   for (int attempt = 0; attempt < 20 && !bar; ++attempt) {
-    run_capture({"import", "-window", wid, "-depth", "8", shot}, x.display(), &rc);
+    x.run({"import", "-window", wid, "-depth", "8", shot}, &rc);
     img = read_ppm(read_file(shot));
     bar = img.w == 900 && img.h == 620 && img.at(450, 615, 0, 16, 0);
     if (!bar) usleep(100000);
@@ -120,4 +53,15 @@ TEST(E2eXvfbWindow, WindowHasTitleSizeAndStatusBar) {
     std::filesystem::copy_file(shot, keep, std::filesystem::copy_options::overwrite_existing);
   }
   EXPECT_EQ(p.stop(SIGTERM, 5000), 0);
+}
+
+// Another program sees what is put on the clipboard and the other way round: the
+// fixture's own round trip, which the text entry tests rely on.
+TEST(E2eXvfbWindow, ClipboardRoundTripThroughXclip) {
+  std::string missing = x_tools_missing();
+  if (!missing.empty()) GTEST_SKIP() << missing << " is not installed (tools/packages.sh installs it)";
+  XSession x;
+  ASSERT_TRUE(x.start());
+  ASSERT_TRUE(x.set_clipboard("[fd77::1]:23514"));
+  EXPECT_EQ(x.clipboard(), "[fd77::1]:23514");
 }

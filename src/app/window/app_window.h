@@ -14,9 +14,12 @@ int startup_run(int argc, char** argv);
 
 // The frame loop; returns when AppState.running becomes 0.
 void frame_loop_run();
+// One turn of the loop (events, jobs, a frame when something visible changed, the
+// pause), for tests that step the loop.
+void frame_loop_step();
 
-// One frame's event drain, exposed for the event tests.
-void events_drain();
+// One frame's event drain, exposed for the event tests; returns how many events came.
+int events_drain();
 
 // Draws background, the current screen and the status bar (the frame's drawing without
 // the overlays); also used by the busy frame the core presents while it blocks.

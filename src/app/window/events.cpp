@@ -175,8 +175,13 @@ void handle_event(const SDL_Event& event) {
 }
 }  // namespace
 
-void events_drain() {
+int events_drain() {
   SDL_Event event;
-  while (SDL_PollEvent(&event)) handle_event(event);
+  int count = 0;
+  while (SDL_PollEvent(&event)) {
+    handle_event(event);
+    ++count;
+  }
   if (quit_signal_pending()) g_app.running = 0;
+  return count;
 }

@@ -1,14 +1,19 @@
 #include <SDL.h>
 
+#include <ctime>
+
 #include "app/app_state.h"
 #include "console/console.h"
 #include "app/window/app_window.h"
+#include "app/window/frame_change.h"
 #include "irc/irc_ops.h"
 #include "launch/launch_ops.h"
 #include "lobby/lobby_ops.h"
 #include "lobby/player_table.h"
+#include "platform/clock.h"
 #include "platform/sleep.h"
 #include "ui/effects.h"
+#include "ui/file_dialog_step.h"
 #include "ui/kit.h"
 #include "ui/screens/host_settings_screen.h"
 #include "ui/screens/irc_lobby_screen.h"
@@ -17,6 +22,7 @@
 #include "ui/screens/lobby_screen.h"
 #include "ui/screens/menu_screen.h"
 #include "ui/status_bar.h"
+#include "ui/text_entry.h"
 
 namespace {
 const uint32_t kNormalFrameMs = 16;
@@ -51,10 +57,24 @@ void run_periodic_jobs() {
   watch_game_exit();
 }
 
+// Drawing and presenting is what an idle window pays for; skip both unless something
+// visible changed since the last frame (frame_change_due).
+bool frame_wanted(int events, bool slow) {
+  FrameChangeInputs in{};
+  in.had_events = events;
+  in.animating = g_app.credits_shown || (g_app.matrix_fx && !slow);
+  in.caret_shown = g_focus.field != nullptr;
+  in.now_ms = clock_ms();
+  in.wall_second = static_cast<long>(std::time(nullptr));
+  in.visible = frame_visible_fingerprint();
+  return frame_change_due(in);
+}
+
 void frame_once() {
   g_app.clicked = 0;
   g_app.right_clicked = 0;
-  events_drain();
+  int events = events_drain();
+  dialog_frame_step();
   run_periodic_jobs();
   navigation_apply();
   Uint32 flags = SDL_GetWindowFlags(g_app.window);
@@ -63,13 +83,16 @@ void frame_once() {
     return;
   }
   bool slow = g_lobby.game_running && !(flags & SDL_WINDOW_INPUT_FOCUS);
-  ui_clear_background();
-  draw_current_screen();
-  navigation_apply();
-  draw_scan_lines();
-  if (!slow) matrix_draw();
-  status_bar_draw();
-  SDL_RenderPresent(g_app.renderer);
+  if (frame_wanted(events, slow)) {
+    ui_clear_background();
+    draw_current_screen();
+    dialog_open_notice_draw();
+    navigation_apply();
+    draw_scan_lines();
+    if (!slow) matrix_draw();
+    status_bar_draw();
+    SDL_RenderPresent(g_app.renderer);
+  }
   platform_sleep_ms(slow ? kSlowFrameMs : kNormalFrameMs);
 }
 }  // namespace
@@ -83,3 +106,5 @@ void frame_draw_screen() {
 void frame_loop_run() {
   while (g_app.running) frame_once();
 }
+
+void frame_loop_step() { frame_once(); }

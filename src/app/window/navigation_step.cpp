@@ -9,12 +9,8 @@ void navigation_apply() {
     case PLACE_LEFT:
       // A room joined or hosted from the IRC lobby leads back there while the channel
       // is still joined; otherwise the player lands on the menu.
-      if (g_app.return_to_irc && irc_in_channel()) {
-        g_app.return_to_irc = 0;
-        g_app.screen = IRC_LOBBY;
-      } else {
-        g_app.screen = MENU;
-      }
+      g_app.screen = (g_app.return_to_irc && irc_in_channel()) ? IRC_LOBBY : MENU;
+      g_app.return_to_irc = 0;
       break;
     case PLACE_STAY: break;
   }

@@ -9,6 +9,7 @@
 #include "irc/irc_ops.h"
 #include "lobby/lobby_ops.h"
 #include "lobby/player_table.h"
+#include "platform/file_dialog.h"
 #include "platform/sleep.h"
 #include "ui/effects.h"
 #include "ui/text_cache.h"
@@ -25,6 +26,7 @@ void close_fonts() {
 
 void shutdown_run() {
   SDL_StopTextInput();
+  file_dialog_close();
   if (g_lobby.hosting == 1 && irc_in_channel()) {
     room_withdraw();
     platform_sleep_ms(250);  // let the withdrawal leave before the IRC goodbye

@@ -8,3 +8,6 @@ void sound_open_chat_cues();
 void sound_chat_play();
 void sound_alert_play();
 void sound_close_all();  // closes the cue channels ("ndchat0", "ndchat1", "startupsnd")
+
+// The chat channel (0 or 1) the last chat cue took its turn on; for tests.
+int sound_chat_channel_last();

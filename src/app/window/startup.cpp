@@ -13,6 +13,7 @@
 #include "app/window_hooks.h"
 #include "lobby/lobby_ops.h"
 #include "lobby/player_table.h"
+#include "platform/gpu_probe.h"
 #include "ui/kit.h"
 
 namespace {
@@ -21,6 +22,14 @@ int startup_fail(const char* title, const char* text) {
   std::fprintf(stderr, "%s: %s\n", title, text);
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, nullptr);
   return 1;
+}
+
+// Without a GPU the choice is made before the window exists: trying a GL renderer first
+// would load a software GL stack (most of the peak memory) only to throw it away.
+void choose_renderer_before_window() {
+  if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) || gpu_render_device_present()) return;
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 }
 
 bool software_renderer_requested() {
@@ -102,6 +111,7 @@ int startup_run(int argc, char** argv) {
     return startup_fail("SDL_Init failed", SDL_GetError());
   }
   if (TTF_Init() != 0) return startup_fail("TTF_Init failed", SDL_GetError());
+  choose_renderer_before_window();
   g_app.window = SDL_CreateWindow("Talvex Launcher v2.0", SDL_WINDOWPOS_CENTERED,
                                   SDL_WINDOWPOS_CENTERED, 900, 620, SDL_WINDOW_SHOWN);
   if (!g_app.window) return startup_fail("CreateWindow failed", SDL_GetError());

@@ -6,3 +6,6 @@
 extern int rooms_scroll;
 
 void draw_irc_lobby_screen();
+
+// The header's word for an IRC state: a TCP connect still in progress reads "OFFLINE".
+const char* irc_state_word(int state);

@@ -1,0 +1,17 @@
+#pragma once
+// The window's side of the open-file dialog: starting it with the right status message
+// when no dialog program exists, keeping the screen from reacting to clicks while it is
+// open, and handing the chosen path to whoever asked in the frame the dialog closes.
+#include "platform/file_dialog.h"
+
+// Starts the dialog. When no dialog program is there the status line shows
+// no_program_status and nothing else happens. 1 when the dialog is open.
+int dialog_open_file(const FileDialogRequest& request, const char* no_program_status);
+
+// Once per frame, right after the events are read: while the dialog is open this frame's
+// clicks are dropped; when it has just closed, the pending mouse buttons are flushed (the
+// click that closed it must not reach the screen) and the answer is applied.
+void dialog_frame_step();
+
+// Drawn over the screen while a dialog is open.
+void dialog_open_notice_draw();

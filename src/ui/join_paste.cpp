@@ -1,0 +1,38 @@
+#include "ui/join_paste.h"
+
+#include <cstring>
+
+#include "app/endpoint_text.h"
+#include "app/settings.h"
+#include "app/status_line.h"
+#include "lobby/player_table.h"
+#include "net/address_text.h"
+#include "platform/text_copy.h"
+#include "ui/text_entry.h"
+
+bool join_address_focused() {
+  return g_focus.field &&
+         (g_focus.field == g_settings.join_ipv4 || g_focus.field == g_settings.join_ipv6);
+}
+
+int join_paste_endpoint(const char* pasted) {
+  char host[96] = {0};
+  char port[16];
+  text_copy(port, sizeof port, g_settings.join_lobby_port);
+  parse_pasted_endpoint(pasted, host, port);
+  strip_brackets(host);
+  if (!host[0]) return 0;
+  if (looks_like_ipv6(host)) {
+    text_copy(g_settings.join_ipv6, sizeof g_settings.join_ipv6, host);
+    g_settings.join_family = 6;
+    status_set("PASTED IPv6 -> %s : %s", host, port);
+  } else {
+    text_copy(g_settings.join_ipv4, sizeof g_settings.join_ipv4, host);
+    g_settings.join_family = 4;
+    status_set("PASTED IPv4 -> %s : %s", host, port);
+  }
+  text_copy(g_lobby.last_target, sizeof g_lobby.last_target, host);
+  text_copy(g_settings.join_lobby_port, sizeof g_settings.join_lobby_port, port);
+  if (g_focus.field) g_focus.caret = static_cast<int>(std::strlen(g_focus.field));
+  return 1;
+}
