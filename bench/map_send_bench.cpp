@@ -1,5 +1,6 @@
 // Sending side of map transfer: a 4 MiB map to 7 clients over loopback TCP, each client
-// draining its link on its own thread. Prints the wall time of the sends and checks that
+// draining its link on its own thread. Prints the wall time until every stream was taken
+// by its socket and checks that
 // every client got the full stream (MAPSTART, 10923 chunk lines, MAPEND).
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -15,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "lobby/link_out.h"
+#include "lobby/map_stream.h"
 #include "lobby/map_transfer.h"
 #include "lobby/player_table.h"
 
@@ -50,6 +53,7 @@ int main() {
     PlayerSlot& slot = g_players.slots[k];
     slot.in_use = 1;
     slot.authed = 1;
+    slot.greeted = 1;
     slot.sock = s;
     client_fds.push_back(c);
   }
@@ -66,6 +70,15 @@ int main() {
   auto start = std::chrono::steady_clock::now();
   int served = 0;
   for (int k = 1; k <= kClients; ++k) served += map_send_file(k, path.c_str()) ? 1 : 0;
+  // The streams leave as the links drain: pumped the way frames pump them.
+  for (bool busy = true; busy;) {
+    busy = false;
+    for (int k = 1; k <= kClients; ++k) {
+      if (!map_stream_active(k)) continue;
+      busy = true;
+      if (!link_pump(k)) link_forget(k);
+    }
+  }
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
   for (int k = 1; k <= kClients; ++k) shutdown(g_players.slots[k].sock, SHUT_WR);

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "app/app_state.h"
+#include "app/text_mask.h"
 #include "console/console.h"
 
 void console_print(const char* fmt, ...) {
@@ -12,10 +13,7 @@ void console_print(const char* fmt, ...) {
   int n = std::vsnprintf(text, sizeof text, fmt, ap);
   va_end(ap);
   if (n < 0) return;
-  for (char* p = text; *p; ++p) {
-    unsigned char c = static_cast<unsigned char>(*p);
-    if ((c < 32 && c != '\n') || c == 127) *p = '?';
-  }
+  text_mask_controls(text, true);
   std::fputs(text, stdout);
   std::fflush(stdout);
 }

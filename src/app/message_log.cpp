@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "app/text_mask.h"
 #include "platform/text_copy.h"
 
 namespace {
@@ -29,9 +30,13 @@ FILE* log_copy_file() {
   return file;
 }
 
-void copy_to_log_file(const MessageLog* log, const char* text) {
+void copy_to_log_file(const MessageLog* log, const char* raw) {
   FILE* f = log_copy_file();
   if (!f) return;
+  // Names and chat come from peers: the file shows their control bytes as '?'.
+  char text[320];
+  text_copy(text, sizeof text, raw);
+  text_mask_controls(text, false);
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
   tm local{};

@@ -2,6 +2,8 @@
 // then split into an argument array the way the game's runtime would split it.
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "app/message_log.h"
 #include "app/settings.h"
@@ -17,6 +19,17 @@ bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 bool word_ends_at(char c) { return c == '\0' || is_blank(c) || c == '=' || c == '"'; }
 
+// True when the arguments, split as the game splits its command line, would carry what
+// follows them into one of their own (an open double quote).
+bool leaves_quote_open(const char* args) {
+  std::string probe = "x ";
+  probe += args;
+  probe += " -net netlist.txt";
+  std::vector<std::string> words = command_line_split(probe.c_str());
+  size_t n = words.size();
+  return n < 3 || words[n - 2] != "-net" || words[n - 1] != "netlist.txt";
+}
+
 void append_shared_args(char* out, size_t size) {
   const char* s = g_lobby.shared_args;
   while (is_blank(*s)) ++s;
@@ -24,6 +37,11 @@ void append_shared_args(char* out, size_t size) {
   if (args_has_word(s, "-net") || std::strstr(s, ".exe")) {
     chat_log_add("!! extra args contain -net or .exe, IGNORED");
     chat_log_add("!! the launcher already adds those for you.");
+    return;
+  }
+  if (leaves_quote_open(s)) {
+    chat_log_add("!! extra args have an unbalanced double quote, IGNORED");
+    chat_log_add("!! it would swallow the -net switch the launcher adds.");
     return;
   }
   text_append(out, size, " ");

@@ -73,6 +73,8 @@ void handle_peer(const char* arg) {
   PeerFields f;
   if (read_peer_fields(arg, g_lobby.game_port, &f) < 4) return;
   if (f.index < 0 || f.index >= MAX_PLAYERS) return;
+  // The port goes into netlist.txt: a line with one no game can use is ignored.
+  if (f.game_port < 1 || f.game_port > 65535) return;
   PlayerSlot& s = g_players.slots[f.index];
   s.ping_ms = f.ping_ms;
   s.in_use = 1;

@@ -40,6 +40,10 @@ bool exe_dir(char* out260) {
 bool is_safe_map_name(const char* name) {
   if (std::strlen(name) > 259) return false;
   if (std::strstr(name, "..")) return false;
+  for (const char* p = name; *p; ++p) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    if (c < 32 || c == 127) return false;
+  }
   return std::strpbrk(name, "\\/\"<>|:*?") == nullptr;
 }
 

@@ -28,8 +28,8 @@ struct MapReceive {
 
 extern MapReceive g_map_receive;
 
-// Empty is accepted (no map selected). Refused: longer than 259 characters, or holding
-// "..", "\\", "/", "\"", "<", ">", "|", ":", "*" or "?".
+// Empty is accepted (no map selected). Refused: longer than 259 characters, holding a
+// control character, or holding "..", "\\", "/", "\"", "<", ">", "|", ":", "*" or "?".
 bool is_safe_map_name(const char* name);
 
 // Where a map of that name belongs here: the maps_dir setting (created when missing),

@@ -4,6 +4,7 @@
 #include "app/status_line.h"
 #include "launch/launch_ops.h"
 #include "lobby/lobby_ops.h"
+#include "lobby/map_transfer.h"
 #include "lobby/player_table.h"
 #include "ui/chat_view.h"
 #include "ui/kit.h"
@@ -109,6 +110,8 @@ void draw_player_row(int index, int y) {
   }
   char ping[16];
   PingShade shade = ping_column(g_lobby.hosting, slot.is_local, slot.ping_ms, ping, sizeof ping);
+  int progress = map_progress_percent(index);  // a map on its way shows where the ping stands
+  if (progress >= 0) snprintf(ping, sizeof ping, "%4d%%", progress);
   ui_text(g_app.font_ui, kPanel.ping_x, y + 6, ping_colour(shade), ping);
   if (teams && slot.team >= 1 && slot.team <= 4) {
     ui_fill_rect(kPanel.team_x, y + 6, 12, 12, team_colour(slot.team));
