@@ -155,6 +155,7 @@ void log_summary(const std::string& text) {
   size_t at = 0;
   while (at < text.size()) {
     size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
     chat_log_add("%s", text.substr(at, end - at).c_str());
     at = end + 1;
   }
