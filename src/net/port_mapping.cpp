@@ -21,9 +21,10 @@
 #include "platform/text_copy.h"
 
 namespace {
-// Two UPnP search types and then NAT-PMP, together under the 2 s allowed without a router.
-constexpr int DISCOVER_DELAY_MS = 550;
-constexpr int NATPMP_FIND_MS = 800;
+// One UPnP search (the library waits at least a second for it) and then NAT-PMP, together
+// under the 2 s allowed without a router.
+constexpr int DISCOVER_DELAY_MS = 1000;
+constexpr int NATPMP_FIND_MS = 700;
 constexpr int NATPMP_CALL_MS = 2000;
 // Mappings lapse on their own if the launcher dies without removing them; the worker
 // renews them well before.
@@ -78,8 +79,8 @@ void free_router(Router* r) {
 }
 
 bool find_router(Router* r) {
+  // Gateways of the second version answer searches for the first as well.
   static const char* const types[] = {"urn:schemas-upnp-org:device:InternetGatewayDevice:1",
-                                      "urn:schemas-upnp-org:device:InternetGatewayDevice:2",
                                       nullptr};
   int error = 0;
   UPNPDev* devices =
