@@ -16,7 +16,8 @@ const bool g_reach_ready = [] {
 }  // namespace
 
 namespace {
-bool occupied(int i) { return g_players.slots[i].in_use != 0; }
+// Players only: on the host, a connection that has not greeted yet is nobody to check.
+bool occupied(int i) { return slot_is_player(g_players.slots[i]); }
 
 char verdict(const ReachTarget& t, uint32_t now) {
   if (!t.address[0] || t.probing_since == 0) return '?';

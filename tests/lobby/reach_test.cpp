@@ -78,6 +78,7 @@ struct ReachState_ : ::testing::Test {
   void SetUp() override {
     table_init();
     reach_state_reset();
+    g_lobby.hosting = 0;  // a client: every slot in the table is a player
     for (int i : {0, 1, 2}) g_players.slots[i].in_use = 1;
   }
   void TearDown() override {
