@@ -132,6 +132,8 @@ void reach_current_matrix(uint32_t now, ReachRow out[MAX_PLAYERS]) {
     for (int j = 0; j < MAX_PLAYERS; ++j) {
       if (!occupied(i) || !occupied(j)) out[i].marks[j] = '-';
     }
+    // A host that sends no matrix (an older launcher) leaves the others unknown.
+    if (!g_reach.matrix_received && i != me && occupied(i)) out[i].marks[i] = 'u';
   }
   if (me < 0 || me >= MAX_PLAYERS) return;
   // This client's own row comes from its own probes; what the host knows about who runs

@@ -255,3 +255,18 @@ TEST_F(ReachState_, MarksCountReachedPlayersAndNameTheOthers) {
   EXPECT_STREQ(text, "UDP ...");
 }
 }  // namespace
+
+namespace {
+TEST_F(ReachState_, AClientWithoutAMatrixFromItsHostShowsTheOthersUnknown) {
+  g_lobby.my_index = 1;
+  ReachRow m[MAX_PLAYERS];
+  reach_current_matrix(5000, m);
+  EXPECT_TRUE(reach_unchecked(m, 0));
+  EXPECT_TRUE(reach_unchecked(m, 2));
+  EXPECT_FALSE(reach_unchecked(m, 1));
+  g_reach.matrix_received = true;
+  reach_current_matrix(5000, m);
+  EXPECT_FALSE(reach_unchecked(m, 0)) << "once the host's matrix arrived, it decides";
+  g_lobby.my_index = -1;
+}
+}  // namespace
