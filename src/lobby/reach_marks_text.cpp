@@ -5,7 +5,7 @@
 
 ReachMarkKind reach_mark_text(const ReachRow m[MAX_PLAYERS], int slot, char* out, size_t size) {
   if (size) out[0] = '\0';
-  if (slot < 0 || slot >= MAX_PLAYERS || !g_players.slots[slot].in_use) return REACH_MARK_NONE;
+  if (slot < 0 || slot >= MAX_PLAYERS || !slot_is_player(g_players.slots[slot])) return REACH_MARK_NONE;
   if (reach_unchecked(m, slot)) {
     std::snprintf(out, size, "?");
     return REACH_MARK_UNKNOWN;
@@ -15,7 +15,7 @@ ReachMarkKind reach_mark_text(const ReachRow m[MAX_PLAYERS], int slot, char* out
   bool pending = false;
   char missing[160] = "";
   for (int j = 0; j < MAX_PLAYERS; ++j) {
-    if (j == slot || !g_players.slots[j].in_use || reach_unchecked(m, j)) continue;
+    if (j == slot || !slot_is_player(g_players.slots[j]) || reach_unchecked(m, j)) continue;
     ++others;
     ReachPair p = reach_pair(m, slot, j);
     if (p == REACH_PAIR_OK) ++reached;

@@ -90,7 +90,7 @@ void answer_datagrams(uint32_t now) {
 void target_address(int j, char* out, size_t size) {
   out[0] = '\0';
   const PlayerSlot& s = g_players.slots[j];
-  if (!s.in_use || j == g_lobby.my_index || s.is_local) return;
+  if (!slot_is_player(s) || j == g_lobby.my_index || s.is_local) return;
   bool placeholder = !s.address[0] || std::strcmp(s.address, "self") == 0 ||
                      std::strcmp(s.address, "?") == 0;
   if (!placeholder) {
@@ -129,13 +129,13 @@ std::string summary_of(const ReachRow m[MAX_PLAYERS]) {
   int ok = 0;
   char line[160];
   for (int i = 0; i < MAX_PLAYERS; ++i) {
-    if (!g_players.slots[i].in_use) continue;
+    if (!slot_is_player(g_players.slots[i])) continue;
     if (reach_unchecked(m, i)) {
       unknown += unknown.empty() ? "" : ", ";
       unknown += name_of(i);
     }
     for (int j = i + 1; j < MAX_PLAYERS; ++j) {
-      if (!g_players.slots[j].in_use) continue;
+      if (!slot_is_player(g_players.slots[j])) continue;
       ReachPair p = reach_pair(m, i, j);
       if (p == REACH_PAIR_PENDING) return "";
       if (p == REACH_PAIR_OK) ++ok;
@@ -155,6 +155,7 @@ void log_summary(const std::string& text) {
   size_t at = 0;
   while (at < text.size()) {
     size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
     chat_log_add("%s", text.substr(at, end - at).c_str());
     at = end + 1;
   }
@@ -259,7 +260,7 @@ void reach_warn_at_launch() {
   reach_current_matrix(clock_ms(), m);
   for (int i = 0; i < MAX_PLAYERS; ++i) {
     for (int j = i + 1; j < MAX_PLAYERS; ++j) {
-      if (!g_players.slots[i].in_use || !g_players.slots[j].in_use) continue;
+      if (!slot_is_player(g_players.slots[i]) || !slot_is_player(g_players.slots[j])) continue;
       if (reach_pair(m, i, j) != REACH_PAIR_BAD) continue;
       chat_log_add("!! %s and %s could not reach each other on UDP - the match may hang !!",
                    name_of(i), name_of(j));

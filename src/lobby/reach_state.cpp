@@ -16,7 +16,8 @@ const bool g_reach_ready = [] {
 }  // namespace
 
 namespace {
-bool occupied(int i) { return g_players.slots[i].in_use != 0; }
+// Players only: on the host, a connection that has not greeted yet is nobody to check.
+bool occupied(int i) { return slot_is_player(g_players.slots[i]); }
 
 char verdict(const ReachTarget& t, uint32_t now) {
   if (!t.address[0] || t.probing_since == 0) return '?';
@@ -131,6 +132,8 @@ void reach_current_matrix(uint32_t now, ReachRow out[MAX_PLAYERS]) {
     for (int j = 0; j < MAX_PLAYERS; ++j) {
       if (!occupied(i) || !occupied(j)) out[i].marks[j] = '-';
     }
+    // A host that sends no matrix (an older launcher) leaves the others unknown.
+    if (!g_reach.matrix_received && i != me && occupied(i)) out[i].marks[i] = 'u';
   }
   if (me < 0 || me >= MAX_PLAYERS) return;
   // This client's own row comes from its own probes; what the host knows about who runs

@@ -17,11 +17,15 @@
 #include <thread>
 
 #include "net/address_text.h"
+#include "net/port_mapping_natpmp.h"
 #include "platform/text_copy.h"
 
 namespace {
-// Two search types, each given this long: together under the 2 s allowed without a router.
-constexpr int DISCOVER_DELAY_MS = 900;
+// One UPnP search (the library waits at least a second for it) and then NAT-PMP, together
+// under the 2 s allowed without a router.
+constexpr int DISCOVER_DELAY_MS = 1000;
+constexpr int NATPMP_FIND_MS = 700;
+constexpr int NATPMP_CALL_MS = 2000;
 // Mappings lapse on their own if the launcher dies without removing them; the worker
 // renews them well before.
 constexpr int LEASE_SECONDS = 3600;
@@ -75,8 +79,8 @@ void free_router(Router* r) {
 }
 
 bool find_router(Router* r) {
+  // Gateways of the second version answer searches for the first as well.
   static const char* const types[] = {"urn:schemas-upnp-org:device:InternetGatewayDevice:1",
-                                      "urn:schemas-upnp-org:device:InternetGatewayDevice:2",
                                       nullptr};
   int error = 0;
   UPNPDev* devices =
@@ -99,26 +103,41 @@ std::string external_address(Router* r) {
   return is_valid_ipv4(ext) ? ext : "";
 }
 
-bool add_mapping(Router* r, const Mapping& m, const std::string& ext) {
-  char port[12];
-  std::snprintf(port, sizeof port, "%d", m.port);
-  char lease[12];
-  std::snprintf(lease, sizeof lease, "%d", LEASE_SECONDS);
-  int rc = UPNP_AddPortMapping(r->urls.controlURL, r->data.first.servicetype, port, port, r->lan,
-                               "Talvex Launcher", m.protocol, nullptr, lease);
+void post_outcome(const Mapping& m, const std::string& ext, int rc, const char* why) {
   char line[200];
   if (rc == 0) {
     std::snprintf(line, sizeof line, "-- router opened %s %d (external %s) --", m.protocol, m.port,
                   ext.empty() ? "unknown" : ext.c_str());
   } else {
     std::snprintf(line, sizeof line, "-- router did not open %s %d: %s (%d) --", m.protocol,
-                  m.port, strupnperror(rc), rc);
+                  m.port, why, rc);
   }
   post_line(line);
+}
+
+// The router answered UPnP (found) or NAT-PMP (natpmp).
+bool add_mapping(Router* r, bool natpmp, const Mapping& m, const std::string& ext) {
+  bool udp = m.protocol[0] == 'U';
+  if (natpmp) {
+    int rc = natpmp_map(udp, m.port, LEASE_SECONDS, NATPMP_CALL_MS);
+    post_outcome(m, ext, rc, "NAT-PMP refused");
+    return rc == 0;
+  }
+  char port[12];
+  std::snprintf(port, sizeof port, "%d", m.port);
+  char lease[12];
+  std::snprintf(lease, sizeof lease, "%d", LEASE_SECONDS);
+  int rc = UPNP_AddPortMapping(r->urls.controlURL, r->data.first.servicetype, port, port, r->lan,
+                               "Talvex Launcher", m.protocol, nullptr, lease);
+  post_outcome(m, ext, rc, rc ? strupnperror(rc) : "");
   return rc == 0;
 }
 
-void remove_mapping(Router* r, const Mapping& m) {
+void remove_mapping(Router* r, bool natpmp, const Mapping& m) {
+  if (natpmp) {
+    natpmp_map(m.protocol[0] == 'U', m.port, 0, NATPMP_CALL_MS);
+    return;
+  }
   char port[12];
   std::snprintf(port, sizeof port, "%d", m.port);
   UPNP_DeletePortMapping(r->urls.controlURL, r->data.first.servicetype, port, m.protocol, nullptr);
@@ -127,6 +146,7 @@ void remove_mapping(Router* r, const Mapping& m) {
 // The worker's own record of what it holds on which router.
 struct Held {
   Router router;
+  bool natpmp = false;  // the router speaks NAT-PMP, not UPnP
   Mapping maps[2];
   int count = 0;
   Job request{};
@@ -139,19 +159,35 @@ void set_held(int n) {
 }
 
 void remove_all(Held* h) {
-  for (int i = 0; i < h->count; ++i) remove_mapping(&h->router, h->maps[i]);
+  for (int i = 0; i < h->count; ++i) remove_mapping(&h->router, h->natpmp, h->maps[i]);
   if (h->count) post_line("-- router mappings removed --");
   h->count = 0;
+  h->natpmp = false;
   set_held(0);
   free_router(&h->router);
 }
 
+// Finds a router that speaks UPnP-IGD or else NAT-PMP; its external address goes to ext.
+bool find_any_router(Held* h, std::string* ext) {
+  if (h->natpmp) {
+    natpmp_external(ext, NATPMP_CALL_MS);
+    return true;
+  }
+  if (h->router.found || find_router(&h->router)) {
+    *ext = external_address(&h->router);
+    return true;
+  }
+  h->natpmp = natpmp_external(ext, NATPMP_FIND_MS);
+  if (!is_valid_ipv4(ext->c_str())) ext->clear();
+  return h->natpmp;
+}
+
 void add_all(Held* h, const Job& job, bool renewal) {
-  if (!h->router.found && !find_router(&h->router)) {
-    if (!renewal) post_line("-- no UPnP router answered: ports not opened on the router --");
+  std::string ext;
+  if (!find_any_router(h, &ext)) {
+    if (!renewal) post_line("-- no UPnP or NAT-PMP router answered: ports not opened on the router --");
     return;
   }
-  std::string ext = external_address(&h->router);
   if (!renewal && !ext.empty()) {
     std::lock_guard<std::mutex> g(worker().lock);
     worker().external = ext;
@@ -162,8 +198,8 @@ void add_all(Held* h, const Job& job, bool renewal) {
   for (const Mapping& m : wanted) {
     if (m.port <= 0) continue;
     // Some routers refuse to extend a lease in place.
-    if (renewal) remove_mapping(&h->router, m);
-    if (add_mapping(&h->router, m, ext)) h->maps[h->count++] = m;
+    if (renewal) remove_mapping(&h->router, h->natpmp, m);
+    if (add_mapping(&h->router, h->natpmp, m, ext)) h->maps[h->count++] = m;
   }
   set_held(h->count);
   h->request = job;
@@ -207,7 +243,7 @@ void run_worker() {
       w.idle.notify_all();
       return;
     }
-    if (held.count || held.router.found) remove_all(&held);
+    if (held.count || held.router.found || held.natpmp) remove_all(&held);
     if (job.kind == Job::ADD) add_all(&held, job, false);
   }
 }

@@ -54,6 +54,12 @@ bool wait_each_more(MatchLan& m, const std::string& needle, const std::vector<in
   return all;
 }
 
+std::string all_logs(MatchLan& m) {
+  std::string out;
+  for (auto& p : m.players) out += "---- " + p->log_path() + "\n" + p->log();
+  return out;
+}
+
 std::vector<int> counts(MatchLan& m, const std::string& needle) {
   std::vector<int> out;
   for (auto& p : m.players) out.push_back(p->count_log(needle));
@@ -81,7 +87,7 @@ TEST(E2eReach, DroppedUdpShowsThatPairEverywhereAndAnOlderPeerStaysUnknown) {
                      "nft add chain inet reachtest in '{ type filter hook input priority 0; }'"));
   ASSERT_TRUE(run_in(m, 4, "nft add rule inet reachtest in ip saddr 10.77.0.2 meta l4proto udp drop"));
 
-  EXPECT_TRUE(wait_each_more(m, kPair, std::vector<int>(4, 0)));
+  EXPECT_TRUE(wait_each_more(m, kPair, std::vector<int>(4, 0))) << all_logs(m);
   EXPECT_TRUE(wait_each_more(m, kOldShown, std::vector<int>(4, 0)));
   for (auto& p : m.players) {
     EXPECT_EQ(p->count_log("cannot reach each other"), p->count_log(kPair)) << p->log();
@@ -100,7 +106,7 @@ TEST(E2eReach, DroppedUdpShowsThatPairEverywhereAndAnOlderPeerStaysUnknown) {
   // Without the rule, the rounds after the match find every pair again.
   std::vector<int> before = counts(m, kAllReach);
   ASSERT_TRUE(run_in(m, 4, "nft delete table inet reachtest"));
-  EXPECT_TRUE(wait_each_more(m, kAllReach, before));
+  EXPECT_TRUE(wait_each_more(m, kAllReach, before)) << all_logs(m);
 
   // The older peer was never dropped for the lines it does not know.
   ASSERT_TRUE(old.send_line("PING 7"));

@@ -78,6 +78,7 @@ struct ReachState_ : ::testing::Test {
   void SetUp() override {
     table_init();
     reach_state_reset();
+    g_lobby.hosting = 0;  // a client: every slot in the table is a player
     for (int i : {0, 1, 2}) g_players.slots[i].in_use = 1;
   }
   void TearDown() override {
@@ -252,5 +253,20 @@ TEST_F(ReachState_, MarksCountReachedPlayersAndNameTheOthers) {
   char text[200];
   EXPECT_EQ(reach_mark_text(m, 1, text, sizeof text), REACH_MARK_PENDING);
   EXPECT_STREQ(text, "UDP ...");
+}
+}  // namespace
+
+namespace {
+TEST_F(ReachState_, AClientWithoutAMatrixFromItsHostShowsTheOthersUnknown) {
+  g_lobby.my_index = 1;
+  ReachRow m[MAX_PLAYERS];
+  reach_current_matrix(5000, m);
+  EXPECT_TRUE(reach_unchecked(m, 0));
+  EXPECT_TRUE(reach_unchecked(m, 2));
+  EXPECT_FALSE(reach_unchecked(m, 1));
+  g_reach.matrix_received = true;
+  reach_current_matrix(5000, m);
+  EXPECT_FALSE(reach_unchecked(m, 0)) << "once the host's matrix arrived, it decides";
+  g_lobby.my_index = -1;
 }
 }  // namespace

@@ -35,7 +35,7 @@ TEST(E2eRouter, HostOpensItsPortsOnTheRouterAndAWanPlayerPlaysThroughThem) {
   std::string bob_exe = install_test_game(bob);
   ASSERT_TRUE(bob.start({"join", "11.88.0.1", bob_exe, "-name", "Bob"}, env, router.wan_wrapper()));
   EXPECT_TRUE(ann.wait_log("*** Bob JOINED", 10000)) << ann.log() << bob.log();
-  EXPECT_TRUE(bob.wait_log("-- no UPnP router answered", 10000)) << bob.log();
+  EXPECT_TRUE(bob.wait_log("-- no UPnP or NAT-PMP router answered", 10000)) << bob.log();
   EXPECT_TRUE(ann.wait_log("-- reach: every pair reaches each other on UDP --", 20000)) << ann.log();
   EXPECT_TRUE(bob.wait_log("-- reach: every pair reaches each other on UDP --", 20000)) << bob.log();
   EXPECT_TRUE(ann.wait_log("-- Bob ACTIVATED PLAY --", 5000));
@@ -53,4 +53,25 @@ TEST(E2eRouter, HostOpensItsPortsOnTheRouterAndAWanPlayerPlaysThroughThem) {
   EXPECT_EQ(bob.stop(15, 8000), 0);
 }
 
+}  // namespace
+
+namespace {
+// A router that speaks only NAT-PMP: the mapping is made through it and, when the
+// launcher is stopped by SIGTERM, removed again.
+TEST(E2eRouter, NatPmpRouterMapsTheGamePortUntilSigterm) {
+  UpnpRouter router;
+  std::string why;
+  if (!router.start(&why, false)) GTEST_SKIP() << why;
+  LauncherProcess ann;
+  std::string exe = install_test_game(ann);
+  ASSERT_TRUE(ann.start({"host", exe, "-name", "Ann"}, {"TALVEX_UPNP=1"}, router.lan_wrapper()));
+  EXPECT_TRUE(ann.wait_log("-- router opened UDP 23513 (external 11.88.0.1) --", 20000))
+      << ann.log() << router.daemon_log();
+  EXPECT_TRUE(ann.wait_log("-- router opened TCP 23514 (external 11.88.0.1) --", 20000));
+  std::string rules = router.forward_rules();
+  EXPECT_NE(rules.find("dnat ip to 10.88.1.2:23513"), std::string::npos) << rules;
+  EXPECT_EQ(ann.stop(15, 8000), 0);
+  rules = router.forward_rules();
+  EXPECT_EQ(rules.find("10.88.1.2"), std::string::npos) << "mappings left behind:\n" << rules;
+}
 }  // namespace

@@ -53,7 +53,7 @@ const char* kConfig = R"(ext_ifname=rwan
 listening_ip=rlan
 port=5000
 enable_natpmp=yes
-enable_upnp=yes
+enable_upnp=UPNP
 secure_mode=yes
 system_uptime=yes
 uuid=3d3cec3a-8cf0-11e0-98ee-001a6bd2d07b
@@ -61,7 +61,7 @@ allow 1024-65535 10.88.1.0/24 1024-65535
 deny 0-65535 0.0.0.0/0 0-65535
 )";
 
-void write(const std::string& path, const char* text) {
+void write(const std::string& path, const std::string& text) {
   std::ofstream f(path);
   f << text;
 }
@@ -82,7 +82,7 @@ UpnpRouter::~UpnpRouter() {
   if (!dir_.empty()) run("rm -rf '" + dir_ + "'");
 }
 
-bool UpnpRouter::start(std::string* why) {
+bool UpnpRouter::start(std::string* why, bool upnp) {
   for (const char* tool : {"miniupnpd", "upnpc", "nft"}) {
     if (!run(std::string("command -v ") + tool)) {
       *why = std::string(tool) + " is not installed";
@@ -120,7 +120,9 @@ bool UpnpRouter::start(std::string* why) {
   }
   dir_ = make_temp_dir("router");
   write(dir_ + "/rules.nft", kRuleset);
-  write(dir_ + "/miniupnpd.conf", kConfig);
+  std::string config = kConfig;
+  config.replace(config.find("UPNP"), 4, upnp ? "yes" : "no");
+  write(dir_ + "/miniupnpd.conf", config);
   if (!run("ip netns exec " + rtr + " nft -f " + dir_ + "/rules.nft")) {
     *why = "nft refused the router's ruleset";
     return false;
@@ -137,9 +139,9 @@ bool UpnpRouter::start(std::string* why) {
     _exit(127);
   }
   daemon_ = pid;
-  // Ready once it answers on its HTTP port; a hang guard only.
+  // Ready once it listens for NAT-PMP, its last step; a hang guard only.
   for (int i = 0; i < 500; ++i) {
-    if (daemon_log().find("HTTP listening on port 5000") != std::string::npos) return true;
+    if (daemon_log().find("Listening for NAT-PMP") != std::string::npos) return true;
     int status = 0;
     if (waitpid(daemon_, &status, WNOHANG) == daemon_) {
       daemon_ = -1;
@@ -154,6 +156,10 @@ bool UpnpRouter::start(std::string* why) {
 
 std::string UpnpRouter::list_mappings() const {
   return capture("ip netns exec " + prefix_ + "lan upnpc -l");
+}
+
+std::string UpnpRouter::forward_rules() const {
+  return capture("ip netns exec " + prefix_ + "rtr nft list chain inet filter prerouting_miniupnpd");
 }
 
 std::string UpnpRouter::daemon_log() const { return read_file(dir_ + "/miniupnpd.log"); }

@@ -14,13 +14,16 @@ class UpnpRouter {
   UpnpRouter(const UpnpRouter&) = delete;
   UpnpRouter& operator=(const UpnpRouter&) = delete;
 
-  // False, with the reason, when a piece is missing or refused (tests then skip).
-  bool start(std::string* why);
+  // False, with the reason, when a piece is missing or refused (tests then skip). With
+  // upnp false the router answers NAT-PMP only.
+  bool start(std::string* why, bool upnp = true);
   std::vector<std::string> lan_wrapper() const { return {"ip", "netns", "exec", prefix_ + "lan"}; }
   std::vector<std::string> wan_wrapper() const { return {"ip", "netns", "exec", prefix_ + "wan"}; }
   // `upnpc -l` run on the LAN host: the router's list of mappings.
   std::string list_mappings() const;
   std::string daemon_log() const;
+  // The router's port-forwarding rules as nft lists them.
+  std::string forward_rules() const;
 
  private:
   std::string prefix_;
