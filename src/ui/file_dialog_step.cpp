@@ -42,7 +42,8 @@ void dialog_frame_step() {
   if (!file_dialog_poll(&purpose, path, sizeof path)) return;
   flush_mouse_buttons();
   redraw_request();
-  if (path[0] && purpose > DIALOG_NONE && purpose <= DIALOG_SCHEMA && g_answers[purpose]) {
+  if (!path[0]) return;  // cancelled: nothing changes
+  if (purpose > DIALOG_NONE && purpose <= DIALOG_SCHEMA && g_answers[purpose]) {
     g_answers[purpose](path);
   }
 }

@@ -4,7 +4,8 @@
 // open, and handing the chosen path to whoever asked in the frame the dialog closes.
 #include "platform/file_dialog.h"
 
-// What runs with a chosen path (never called for a cancelled dialog). One per purpose.
+// What runs with a chosen path (never called for a cancelled dialog). One per purpose;
+// whoever opens a dialog registers its answer first.
 typedef void (*DialogAnswer)(const char* path);
 void dialog_answer_register(FileDialogPurpose purpose, DialogAnswer answer);
 

@@ -1,6 +1,6 @@
 #pragma once
 // Screenshots of a launcher window as pixels: ImageMagick's import writes a binary PPM
-// (P6, 8 bits) when the file name ends in ".ppm".
+// (P6) when the file name ends in ".ppm".
 #include <cstddef>
 #include <sstream>
 #include <string>
@@ -15,6 +15,7 @@ struct Image {
   }
 };
 
+// 8-bit samples, or 16-bit ones (import's default for a deep visual) cut to their high byte.
 inline Image read_ppm(const std::string& bytes) {
   Image img;
   std::istringstream in(bytes);
@@ -22,8 +23,12 @@ inline Image read_ppm(const std::string& bytes) {
   int maxval = 0;
   in >> magic >> img.w >> img.h >> maxval;
   in.get();
-  if (magic != "P6" || maxval != 255) return Image{};
-  img.rgb.resize(static_cast<size_t>(img.w) * img.h * 3);
-  in.read(reinterpret_cast<char*>(img.rgb.data()), static_cast<std::streamsize>(img.rgb.size()));
+  if (magic != "P6" || (maxval != 255 && maxval != 65535)) return Image{};
+  size_t samples = static_cast<size_t>(img.w) * img.h * 3;
+  size_t width = maxval == 255 ? 1 : 2;
+  std::string raw(samples * width, '\0');
+  in.read(&raw[0], static_cast<std::streamsize>(raw.size()));
+  img.rgb.resize(samples);
+  for (size_t i = 0; i < samples; ++i) img.rgb[i] = static_cast<unsigned char>(raw[i * width]);
   return img;
 }

@@ -78,6 +78,12 @@ void write_config(const LauncherProcess& p, const std::string& name, const std::
       << "nick=" << name << "\nexe=" << exe << "\nmapsdir=\nirc_nick=" << name << "\n";
 }
 
+std::string all_lines(const PeerLines& peer) {
+  std::string text;
+  for (const std::string& line : peer.lines) text += line + "\n";
+  return text;
+}
+
 // Layout points of the screens the story presses (window pixels).
 struct Points {
   int menu_irc_x = 450, menu_irc_y = 186;
@@ -88,7 +94,8 @@ struct Points {
   int join_connect_x = 190, join_connect_y = 570;
   int play_x = 89, play_y = 568;
   int disconnect_x = 244, disconnect_y = 568;
-  int first_room_v4_x = 802, first_room_v4_y = 96;  // outline corner of the "v4" button
+  // The left edge of the first room's "v4" button, on a row the scan lines leave alone.
+  int first_room_v4_x = 802, first_room_v4_y = 97;
 };
 const Points P;
 }  // namespace
@@ -122,6 +129,9 @@ TEST(E2eIrcStory, FoundThroughIrcPlayedAndWithdrawn) {
     std::vector<std::string> e = x.env();
     e.push_back("TALVEX_IRC_SERVER=10.77.0.3");
     e.push_back("TALVEX_IRC_PORT=" + std::to_string(ngircd.port()));
+    // The own address is the source the system picks toward this one (a UDP connect,
+    // nothing is sent): the namespace network's.
+    e.push_back("TALVEX_RESOLVER_V4=10.77.0.3");
     return e;
   };
   ASSERT_TRUE(a.start({}, env(xa), lan.wrapper(1)));
@@ -138,12 +148,16 @@ TEST(E2eIrcStory, FoundThroughIrcPlayedAndWithdrawn) {
   wa.click(P.start_hosting_x, P.start_hosting_y);
   ASSERT_TRUE(a.wait_log("*** HOSTING ON :23514", 10000)) << a.log();
   ASSERT_TRUE(a.wait_log("-- announced room on IRC #TalvexLauncher --", 10000)) << a.log();
-  ASSERT_TRUE(watcher.wait_containing("PRIVMSG #TalvexLauncher :!ROOM 10.77.0.1 - 23514 0 duke3d -", 10000));
+  ASSERT_TRUE(watcher.wait_containing("PRIVMSG #TalvexLauncher :!ROOM 10.77.0.1 - 23514 0 duke3d -", 10000))
+      << all_lines(watcher);
 
   // B connects and, within one announcement period, lists A's room.
   wb.click(P.menu_irc_x, P.menu_irc_y);
   wb.click(P.irc_connect_x, P.irc_connect_y);
   ASSERT_TRUE(b.wait_log("*** you joined #TalvexLauncher ***", 20000)) << b.log();
+  watcher.lines.clear();
+  ASSERT_TRUE(watcher.wait_containing("PRIVMSG #TalvexLauncher :!ROOM 10.77.0.1 ", 45000))
+      << "A did not repeat its announcement";
   std::string shot_b = b.dir() + "/rooms.ppm";
   const int accent[3] = {255, 160, 40};  // the yellow theme's accent: the live "v4" outline
   ASSERT_TRUE(shows(wb, shot_b, P.first_room_v4_x, P.first_room_v4_y, accent, true))

@@ -22,6 +22,7 @@
 #include "ui/kit.h"
 #include "ui/screens/lobby_parts.h"
 #include "ui/screens/lobby_rules.h"
+#include "ui/screens/lobby_screen.h"
 #include "ui/text_entry.h"
 
 namespace {
@@ -144,6 +145,7 @@ int cut_name(const char* name, int limit, char* out, int size) {
 
 void open_map_dialog(int sends) {
   g_map_dialog_sends = sends;
+  dialog_answer_register(DIALOG_MAP_FILE, lobby_map_file_chosen);
   FileDialogRequest request = {DIALOG_MAP_FILE,
                                sends ? "Select a .map file to SEND to peers"
                                      : "Select a .map file to play",
@@ -155,7 +157,9 @@ void open_map_dialog(int sends) {
   dialog_open_file(request, "NO FILE DIALOG: install zenity or kdialog to pick a .map file");
 }
 
-void map_chosen(const char* path) {
+}  // namespace
+
+void lobby_map_file_chosen(const char* path) {
   if (!g_map_dialog_sends) {
     text_copy(g_lobby.map_path, sizeof g_lobby.map_path, path);
     const char* base = path;
@@ -178,6 +182,8 @@ void map_chosen(const char* path) {
     map_send_to_host(path);
   }
 }
+
+namespace {
 
 void map_tooltip() {
   const Box& b = kLayout.map;
@@ -277,17 +283,11 @@ void status_box() {
 }  // namespace
 
 void lobby_leave_button_action() {
-  if (g_lobby.hosting == 1 && g_app.return_to_irc) {
-    if (irc_in_channel()) room_withdraw();
-    room_remove(g_settings.irc_nick);
-  }
-  lobby_shutdown();
-  g_lobby.hosting = 0;
-  log_clear(&chat_log);
+  // Withdrawing a room hosted from IRC and the way back belong to the lobby's own leave;
+  // the screen forgets only what it shows.
+  lobby_leave();
   g_lobby_screen.copy_notice_until = 0;
   g_lobby_screen.kick_menu_slot = -1;
-  g_app.screen = irc_in_channel() && g_app.return_to_irc ? IRC_LOBBY : MENU;
-  g_app.return_to_irc = 0;
 }
 
 void lobby_info_panel() {
@@ -310,7 +310,6 @@ void lobby_info_panel() {
 }
 
 void lobby_bottom_row() {
-  dialog_answer_register(DIALOG_MAP_FILE, map_chosen);
   ready_toggle();
   const Box& l = kLayout.leave;
   if (ui_button(l.x, l.y, l.w, l.h, "[ DISCONNECT ]", 1)) lobby_leave_button_action();
