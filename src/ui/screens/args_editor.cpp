@@ -53,13 +53,6 @@ const Rgb kListFill = {4, 8, 4};
 const int kDarkenAlpha = 180;
 const int kValueCapacity = 128;
 
-void darken_window(int alpha) {
-  SDL_SetRenderDrawBlendMode(g_app.renderer, SDL_BLENDMODE_BLEND);
-  SDL_SetRenderDrawColor(g_app.renderer, 0, 0, 0, static_cast<Uint8>(alpha));
-  SDL_RenderFillRect(g_app.renderer, nullptr);
-  SDL_SetRenderDrawBlendMode(g_app.renderer, SDL_BLENDMODE_NONE);
-}
-
 bool listed(const ArgEntry& entry) {
   return args_entry_is_personal(&entry) == (editor_personal != 0);
 }
@@ -168,7 +161,7 @@ void draw_actions() {
 
 void draw_form() {
   const Theme& t = theme_current();
-  darken_window(kDarkenAlpha);
+  args_overlay_darken(kDarkenAlpha);
   ui_fill_rect(kBox.x, kBox.y, kBox.w, kBox.h, kBoxFill);
   ui_draw_rect(kBox.x, kBox.y, kBox.w, kBox.h, t.accent);
   ui_text(g_app.font_small, kTitleX, kTitleY, t.accent,
@@ -189,6 +182,13 @@ void draw_form() {
   draw_actions();
 }
 }  // namespace
+
+void args_overlay_darken(int alpha) {
+  SDL_SetRenderDrawBlendMode(g_app.renderer, SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(g_app.renderer, 0, 0, 0, static_cast<Uint8>(alpha));
+  SDL_RenderFillRect(g_app.renderer, nullptr);
+  SDL_SetRenderDrawBlendMode(g_app.renderer, SDL_BLENDMODE_NONE);
+}
 
 void open_args_editor(int personal) {
   editor_open = 1;

@@ -33,13 +33,6 @@ int widest_option_label(const ArgEntry& entry) {
   return widest;
 }
 
-void darken_window() {
-  SDL_SetRenderDrawBlendMode(g_app.renderer, SDL_BLENDMODE_BLEND);
-  SDL_SetRenderDrawColor(g_app.renderer, 0, 0, 0, kDarkenAlpha);
-  SDL_RenderFillRect(g_app.renderer, nullptr);
-  SDL_SetRenderDrawBlendMode(g_app.renderer, SDL_BLENDMODE_NONE);
-}
-
 // One option's checkbox and label; a click in its row toggles its bits in the value.
 void draw_option(ArgEntry& entry, int i, uint32_t current, const BitPickerLayout& layout,
                  int box_x, int box_y) {
@@ -72,7 +65,7 @@ void draw_bit_picker() {
                                              ui_text_width(g_app.font_ui, kHint));
   int box_x = (kWindowW - layout.box_w) / 2;
   int box_y = (kWindowH - layout.box_h) / 2;
-  darken_window();
+  args_overlay_darken(kDarkenAlpha);
   ui_fill_rect(box_x, box_y, layout.box_w, layout.box_h, kBoxFill);
   ui_draw_rect(box_x, box_y, layout.box_w, layout.box_h, t.accent);
   ui_text(g_app.font_small, box_x + kMarginX, box_y + kTitleDy, t.accent, entry.label);
