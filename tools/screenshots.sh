@@ -17,7 +17,12 @@ SCENES=(
   "menu|"
   "irc_settings|click 450 186"
   "credits|type vorpax; wait 300"
+  "irc_lobby|click 450 186; click 170 362; wait 3000"
 )
+# Scenes that need a busy IRC server get one of their own (tools/irc_scene.sh).
+IRC_SCENES=" irc_lobby "
+source tools/irc_scene.sh
+SCENE_ENV=()
 
 BIN=${TALVEX_BIN:-build/talvex-launcher}
 OUT=docs/screenshots
@@ -32,6 +37,7 @@ WORK=$(mktemp -d /tmp/talvex-shots-XXXXXX)
 XPID=""
 LPID=""
 cleanup() {
+  irc_scene_stop
   [ -n "$LPID" ] && kill "$LPID" 2>/dev/null && wait "$LPID" 2>/dev/null
   [ -n "$XPID" ] && kill "$XPID" 2>/dev/null && wait "$XPID" 2>/dev/null
   rm -rf "$WORK"
@@ -63,7 +69,7 @@ shoot() {
   (cd "$dir" && exec env -i PATH=/usr/bin:/bin HOME="$dir" DISPLAY="$DISPLAY" \
     SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software \
     TALVEX_PUBLIC_IP_V4= TALVEX_PUBLIC_IP_V6= TALVEX_RESOLVER_V4= TALVEX_RESOLVER_V6= \
-    TALVEX_IRC_SERVER= TALVEX_IRC_PORT= TALVEX_WINE= TALVEX_UPNP=0 "$BIN" >/dev/null 2>&1) &
+    TALVEX_IRC_SERVER= TALVEX_IRC_PORT= TALVEX_WINE= TALVEX_UPNP=0 "${SCENE_ENV[@]}" "$BIN" >/dev/null 2>&1) &
   LPID=$!
   local wid
   wid=$(timeout 20 xdotool search --sync --pid "$LPID" --name "Talvex Launcher" | head -1)
@@ -90,5 +96,11 @@ shoot() {
 for entry in "${SCENES[@]}"; do
   name=${entry%%|*}
   if [ $# -gt 0 ] && [[ " $* " != *" $name "* ]]; then continue; fi
+  if [[ "$IRC_SCENES" == *" $name "* ]]; then
+    irc_scene_start "$WORK"
+    SCENE_ENV=(TALVEX_IRC_SERVER=127.0.0.1 "TALVEX_IRC_PORT=$IRC_SCENE_PORT")
+  fi
   shoot "$name" "${entry#*|}"
+  irc_scene_stop
+  SCENE_ENV=()
 done
