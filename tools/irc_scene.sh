@@ -47,13 +47,17 @@ EOF
     grep -q "Now listening" "$dir/ngircd.log" 2>/dev/null && break
     sleep 0.05
   done
-  irc_scene_feed &
+  irc_scene_feed "$dir/feed.ready" &
   IRC_SCENE_FEED=$!
+  for _ in $(seq 300); do  # every client is in the channel before the launcher comes
+    [ -e "$dir/feed.ready" ] && break
+    sleep 0.05
+  done
 }
 
 # Runs in the background: a crowd of users, and the room hosts repeating themselves.
 irc_scene_feed() {
-  local fds=() fd i
+  local ready=$1 fds=() fd i
   for i in $(seq 1 40); do
     exec {fd}<>"/dev/tcp/127.0.0.1/$IRC_SCENE_PORT" || continue
     printf 'NICK player%02d\r\nUSER p 0 * :p\r\nJOIN #TalvexLauncher\r\n' "$i" >&"$fd"
@@ -65,6 +69,7 @@ irc_scene_feed() {
     printf 'NICK %s\r\nUSER h 0 * :h\r\nJOIN #TalvexLauncher\r\n' "${entry%% *}" >&"$fd"
     hosts+=("$fd")
   done
+  touch "$ready"
   local chat=("anyone up for a round on E1L1?" "Nukem's room is passworded, ask in here"
               "brb, updating eduke32" "gg last round, rematch at 9?")
   for round in $(seq 60); do
