@@ -19,7 +19,8 @@ namespace bench {
 
 // Starts the launcher in cwd with every outside service off and the extra NAME=VALUE
 // entries added; output goes to /dev/null. Returns the pid or -1.
-inline pid_t spawn_launcher(const std::string& cwd, const std::vector<std::string>& extra) {
+inline pid_t spawn_launcher(const std::string& cwd, const std::vector<std::string>& extra,
+                            const std::vector<std::string>& args = {}) {
   std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + cwd, "SDL_AUDIODRIVER=dummy",
                                   "TALVEX_PUBLIC_IP_V4=", "TALVEX_PUBLIC_IP_V6=",
                                   "TALVEX_RESOLVER_V4=", "TALVEX_RESOLVER_V6=",
@@ -28,8 +29,11 @@ inline pid_t spawn_launcher(const std::string& cwd, const std::vector<std::strin
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(&e[0]);
   envp.push_back(nullptr);
-  std::string bin = TALVEX_BIN;
-  char* argv[] = {&bin[0], nullptr};
+  std::vector<std::string> words = {TALVEX_BIN};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(&w[0]);
+  argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -37,7 +41,7 @@ inline pid_t spawn_launcher(const std::string& cwd, const std::vector<std::strin
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
   pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv, envp.data()) != 0) pid = -1;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&actions);
   return pid;
 }

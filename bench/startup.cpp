@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "bench_process.h"
 
@@ -42,6 +43,15 @@ long stop_and_peak_rss(pid_t pid, int* exit_code) {
   return usage.ru_maxrss;
 }
 
+// CPU time the process has used so far, in ms (/proc/PID/schedstat, nanoseconds): on a
+// loaded machine the wall time to the first frame mostly measures the wait for a core.
+double cpu_ms(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+  double ns = -1;
+  in >> ns;
+  return ns / 1e6;
+}
+
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
@@ -52,6 +62,7 @@ int main() {
   const int kRuns = 10;
   std::vector<double> startup_ms;
   std::vector<double> rss_kb;
+  std::vector<double> startup_cpu_ms;
   for (int run = 0; run < kRuns; ++run) {
     std::string dir = bench::make_temp_dir();
     int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
@@ -61,6 +72,7 @@ int main() {
         dir, {"SDL_VIDEODRIVER=dummy", "SDL_VIDEO_DUMMY_SAVE_FRAMES=1"});
     bool presented = pid > 0 && wait_first_frame(fd);
     auto first_frame = Clock::now();
+    if (presented) startup_cpu_ms.push_back(cpu_ms(pid));
     close(fd);
     int exit_code = -1;
     if (pid > 0) stop_and_peak_rss(pid, &exit_code);
@@ -81,6 +93,7 @@ int main() {
   std::printf("  median %.1f ms  (min %.1f, max %.1f; goal < 50 ms)\n", median(startup_ms),
               *std::min_element(startup_ms.begin(), startup_ms.end()),
               *std::max_element(startup_ms.begin(), startup_ms.end()));
+  std::printf("  CPU time used by then: median %.1f ms\n", median(startup_cpu_ms));
   std::printf("peak RSS, headless, after 1.5 s:\n");
   std::printf("  median %.1f MB  (max %.1f MB; goal < 40 MB)\n", median(rss_kb) / 1024.0,
               *std::max_element(rss_kb.begin(), rss_kb.end()) / 1024.0);

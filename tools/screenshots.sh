@@ -7,22 +7,29 @@
 #   tools/screenshots.sh            all scenes
 #   tools/screenshots.sh menu ...   only the named ones
 #
-# A scene is one line in the table below: its name, then its steps, separated by ";".
-# Steps: "click X Y" (window coordinates), "type TEXT", "key KEYS" (xdotool names),
-# "wait MS".
+# A scene is one line in the table below: "name|steps[|fixture[|environment]]".
+# Steps, separated by ";": "click X Y" (window coordinates), "type TEXT", "key KEYS"
+# (xdotool names), "wait MS". A fixture is a tools/NAME_scene.sh sourced here that
+# defines NAME_start DIR (before the launcher starts) and NAME_stop (after the picture);
+# the environment is extra NAME=VALUE words for the launcher, expanded after the fixture
+# started (so they may use what it set, e.g. \$IRC_SCENE_PORT).
+# A step "answer FILE" makes the next file dialog pick FILE, relative to the checkout.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# The lobby scene hosts on a port of its own and has console players join it.
+LOBBY_PORT=$(( 30000 + RANDOM % 20000 ))
 SCENES=(
   "menu|"
+  "host_settings|click 450 250"
+  "join_settings|click 450 314"
+  "lobby|click 450 250; click 150 257; key ctrl+a; type $LOBBY_PORT; click 190 573; wait 500; joiners $LOBBY_PORT Ann Bob Cyd Dee; wait 3000; click 280 513; type gl hf all; key Return; type map is e1l1, first to 20; key Return; wait 500"
   "irc_settings|click 450 186"
   "credits|type vorpax; wait 300"
-  "irc_lobby|click 450 186; click 170 362; wait 3000"
+  "irc_lobby|click 450 186; click 200 197; key ctrl+a; type Neo; click 170 362; wait 3000|irc_scene|TALVEX_IRC_SERVER=127.0.0.1 TALVEX_IRC_PORT=\$IRC_SCENE_PORT"
+  "args_editor|click 450 250; click 190 573; wait 800; answer examples/team_port_args.json; click 520 457; wait 800"
+  "bit_picker|click 450 250; click 190 573; wait 800; answer examples/team_port_args.json; click 520 457; wait 800; click 418 352; wait 300"
 )
-# Scenes that need a busy IRC server get one of their own (tools/irc_scene.sh).
-IRC_SCENES=" irc_lobby "
-source tools/irc_scene.sh
-SCENE_ENV=()
 
 BIN=${TALVEX_BIN:-build/talvex-launcher}
 OUT=docs/screenshots
@@ -32,12 +39,18 @@ for tool in Xvfb xdotool import; do
 done
 mkdir -p "$OUT"
 BIN=$(realpath "$BIN")
+for fixture in tools/*_scene.sh; do
+  [ -e "$fixture" ] && source "$fixture"
+done
 
 WORK=$(mktemp -d /tmp/talvex-shots-XXXXXX)
 XPID=""
 LPID=""
+FIXTURE=""
+JOINER_PIDS=()
 cleanup() {
-  irc_scene_stop
+  [ -n "$FIXTURE" ] && { "${FIXTURE}_stop" || true; }
+  for pid in "${JOINER_PIDS[@]}"; do kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
   [ -n "$LPID" ] && kill "$LPID" 2>/dev/null && wait "$LPID" 2>/dev/null
   [ -n "$XPID" ] && kill "$XPID" 2>/dev/null && wait "$XPID" 2>/dev/null
   rm -rf "$WORK"
@@ -49,6 +62,20 @@ XPID=$!
 read -r -t 10 DISPLAY_NUMBER <&3 || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$DISPLAY_NUMBER"
 
+# Console players joining the window's lobby on loopback: "joiners PORT NAME...".
+start_joiners() {
+  local port=$1 name
+  shift
+  for name in "$@"; do
+    mkdir -p "$WORK/joiner-$name"
+    (cd "$WORK/joiner-$name" && exec env -i PATH=/usr/bin:/bin HOME="$WORK/joiner-$name" \
+      SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy TALVEX_PUBLIC_IP_V4= TALVEX_PUBLIC_IP_V6= \
+      TALVEX_RESOLVER_V4= TALVEX_RESOLVER_V6= TALVEX_IRC_SERVER= TALVEX_IRC_PORT= TALVEX_WINE= \
+      TALVEX_UPNP=0 "$BIN" join "127.0.0.1:$port" duke3d -name "$name" </dev/null >/dev/null 2>&1) &
+    JOINER_PIDS+=($!)
+  done
+}
+
 play_step() {
   local wid=$1 verb=$2 rest=$3
   case "$verb" in
@@ -56,6 +83,9 @@ play_step() {
     type) xdotool windowfocus "$wid" type --delay 20 "$rest" ;;
     key) xdotool windowfocus "$wid" key $rest ;;
     wait) sleep "$(awk "BEGIN { print $rest / 1000 }")" ;;
+    joiners) start_joiners $rest ;;
+    answer) printf '#!/bin/sh\necho "%s"\n' "$(realpath "$rest")" >"$dir/dialog.sh"
+      chmod +x "$dir/dialog.sh" ;;
     "") ;;
     *) echo "unknown step: $verb" >&2; return 1 ;;
   esac
@@ -63,13 +93,21 @@ play_step() {
 }
 
 shoot() {
-  local name=$1 steps=$2
+  local name=$1 steps=$2 fixture=$3 environment=$4
   local dir="$WORK/$name"
   mkdir -p "$dir"
+  FIXTURE=""
+  if [ -n "$fixture" ]; then
+    "${fixture}_start" "$dir"
+    FIXTURE=$fixture
+  fi
+  local extra=()
+  [ -n "$environment" ] && eval "extra=($environment)"
   (cd "$dir" && exec env -i PATH=/usr/bin:/bin HOME="$dir" DISPLAY="$DISPLAY" \
     SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software \
     TALVEX_PUBLIC_IP_V4= TALVEX_PUBLIC_IP_V6= TALVEX_RESOLVER_V4= TALVEX_RESOLVER_V6= \
-    TALVEX_IRC_SERVER= TALVEX_IRC_PORT= TALVEX_WINE= TALVEX_UPNP=0 "${SCENE_ENV[@]}" "$BIN" >/dev/null 2>&1) &
+    TALVEX_IRC_SERVER= TALVEX_IRC_PORT= TALVEX_WINE= TALVEX_UPNP=0 "${extra[@]}" \
+    TALVEX_DIALOG="$dir/dialog.sh" "$BIN" >/dev/null 2>&1) &
   LPID=$!
   local wid
   wid=$(timeout 20 xdotool search --sync --pid "$LPID" --name "Talvex Launcher" | head -1)
@@ -90,17 +128,14 @@ shoot() {
   kill "$LPID"
   wait "$LPID" 2>/dev/null || true
   LPID=""
+  [ -n "$FIXTURE" ] && { "${FIXTURE}_stop" || true; }
+  FIXTURE=""
   echo "$OUT/$name.png"
 }
 
 for entry in "${SCENES[@]}"; do
   name=${entry%%|*}
   if [ $# -gt 0 ] && [[ " $* " != *" $name "* ]]; then continue; fi
-  if [[ "$IRC_SCENES" == *" $name "* ]]; then
-    irc_scene_start "$WORK"
-    SCENE_ENV=(TALVEX_IRC_SERVER=127.0.0.1 "TALVEX_IRC_PORT=$IRC_SCENE_PORT")
-  fi
-  shoot "$name" "${entry#*|}"
-  irc_scene_stop
-  SCENE_ENV=()
+  IFS='|' read -r _ steps fixture environment <<<"$entry"
+  shoot "$name" "$steps" "$fixture" "$environment"
 done

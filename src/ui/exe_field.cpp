@@ -5,8 +5,8 @@
 #include "args/args_schema.h"
 #include "args/exe_choice.h"
 #include "lobby/player_table.h"
-#include "platform/file_dialog.h"
 #include "platform/files.h"
+#include "ui/file_dialog_step.h"
 #include "ui/kit.h"
 #include "ui/screens/args_editor.h"
 
@@ -14,18 +14,7 @@ namespace {
 const char kCaption[] = "PATH TO DUKE3D EXECUTABLE (xDuke / compatible port)";
 const char kNotFound[] = "[ NOT FOUND ]";
 const int kWarningGap = 4;
-
-void start_dialog(const FileDialogRequest& request, const char* no_program_status) {
-  FileDialogStart started = file_dialog_start(request);
-  if (started == DIALOG_NO_PROGRAM) {
-    status_set("%s", no_program_status);
-  } else if (started == DIALOG_START_FAILED) {
-    status_set("%s", "COULD NOT OPEN THE FILE DIALOG");
-  }
-}
 }  // namespace
-
-void exe_dialog_chosen(const char* path) { executable_chosen(path); }
 
 void schema_dialog_chosen(const char* path) {
   if (!schema_load(path)) return;
@@ -48,11 +37,14 @@ void draw_exe_field(int x, int y, int w, int h) {
 void browse_executable() {
   FileDialogRequest request = {DIALOG_EXECUTABLE, "Select your Duke3D port executable",
                                "Duke3D port executables (*.exe)", "*.exe", 0};
-  start_dialog(request, "NO FILE DIALOG (zenity or kdialog): type the executable path into the field");
+  request.initial_path = g_settings.exe_path;
+  request.all_files_filter = 1;
+  dialog_open_file(request, "NO FILE DIALOG (zenity or kdialog): type the executable path into the field");
 }
 
 void browse_schema() {
   FileDialogRequest request = {DIALOG_SCHEMA, "Select your port's args schema (.json)",
                                "Talvex Launcher Args Schema (*.json)", "*.json", 0};
-  start_dialog(request, "NO FILE DIALOG (zenity or kdialog): put the .json beside the executable");
+  request.all_files_filter = 1;
+  dialog_open_file(request, "NO FILE DIALOG (zenity or kdialog): put the schema beside the executable");
 }

@@ -8,8 +8,7 @@ void browse_executable();
 // Opens the schema dialog; its answer loads the schema and opens the editor.
 void browse_schema();
 
-// The dialogs' answers (a chosen path; a cancelled dialog changes nothing). The schema's
-// opens the editor on the shared entries for a host, on the personal ones for a client,
-// when the file loads.
-void exe_dialog_chosen(const char* path);
+// The schema dialog's answer (a cancelled dialog changes nothing): when the file loads,
+// the editor opens on the shared entries for a host, on the personal ones for a client.
+// The executable dialog's answer is executable_chosen (args/exe_choice.h).
 void schema_dialog_chosen(const char* path);

@@ -193,7 +193,8 @@ TEST(E2eLobby, HostileInputLeavesHonestPlayersInTheLobby) {
 
   eve.send_line("CHAT I am still here");
   for (auto& c : clients) EXPECT_TRUE(c->wait_log("<Eve> I am still here", 5000));
-  expect_tables(clients, {"Hal", "Ann", "Bob", "JOINING", "Eve", "F0", "F1", "F2"});
+  // The silent connection holds a slot but is no player: it has no row in the table.
+  expect_tables(clients, {"Hal", "Ann", "Bob", "Eve", "F0", "F1", "F2"});
   EXPECT_TRUE(host->running());
 }
 

@@ -38,7 +38,9 @@ TEST(ReachWire, DatagramsAreReadByteForByte) {
   for (const Case& c : cases) {
     char token[REACH_TOKEN_SIZE] = "";
     EXPECT_EQ(reach_datagram_parse(c.data.data(), c.data.size(), token), c.kind) << c.data;
-    if (c.kind != REACH_DGRAM_NONE) EXPECT_STREQ(token, "0123456789abcdef");
+    if (c.kind != REACH_DGRAM_NONE) {
+      EXPECT_STREQ(token, "0123456789abcdef");
+    }
   }
   char out[REACH_DATAGRAM_MAX];
   EXPECT_EQ(reach_datagram_format(REACH_DGRAM_PROBE, "0123456789abcdeg", out, sizeof out), 0);
@@ -93,7 +95,7 @@ TEST_F(ReachState_, OnlyEchoesOfRecentProbesCountAndSilenceBecomesUnreachable) {
   EXPECT_FALSE(reach_echo_heard("3333333333333333", t + 10)) << "a stray token";
   ReachRow row;
   reach_own_row(0, t + 10, &row);
-  EXPECT_STREQ(row.marks, "-??-----") << "no verdict before the silence lasted";
+  EXPECT_STREQ(row.marks, "-?" "?-----") << "no verdict before the silence lasted";
   // The previous round's token still counts after the next probe.
   reach_target_probe(1, "4444444444444444", t + REACH_ROUND_MS);
   EXPECT_TRUE(reach_echo_heard("1111111111111111", t + REACH_ROUND_MS + 5));

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "ui/text_entry.h"
+
 #include "app/settings.h"
 #include "args/args_schema.h"
 #include "args/args_state.h"
@@ -242,4 +244,27 @@ TEST_F(ArgsEditor, ExeFieldWarnsOnlyForAMissingFile) {
     EXPECT_EQ(region_has(560, 180, 136, 18, error, 30), c.warns) << c.path;  // "[ NOT FOUND ]"
   }
   g_settings.exe_path[0] = '\0';
+}
+
+// Typing into a value field: 127 bytes at most, and a letter that does not fit whole is
+// left out rather than cut.
+TEST_F(ArgsEditor, ValueFieldKeeps127BytesAndWholeLetters) {
+  ASSERT_EQ(schema_load(example("duke3d_args.json").c_str()), 1);
+  g_lobby.hosting = 1;
+  open_args_editor(0);
+  editor_scroll = 1;  // the CON file field is the ninth shared entry
+  click(300, row_y(7) + 15);
+  ASSERT_EQ(g_focus.field, entry(8).value);
+  text_insert(std::string(130, 'a').c_str());
+  EXPECT_EQ(std::strlen(entry(8).value), 127u);
+
+  std::string almost(126, 'b');
+  std::strcpy(entry(8).value, almost.c_str());
+  g_focus.caret = 126;
+  text_insert("\xC3\xA9");  // two bytes where one is left
+  EXPECT_EQ(std::string(entry(8).value), almost);
+  text_insert("x\xC3\xA9");
+  EXPECT_EQ(std::string(entry(8).value), almost + "x");
+  click(50, 540);
+  EXPECT_NE(std::string(g_lobby.shared_args).find("-x" + almost + "x"), std::string::npos);
 }

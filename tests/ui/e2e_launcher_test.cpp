@@ -144,9 +144,12 @@ TEST(E2eLauncherHeadless, NoFontAnywhereFailsWithFontErrorAndKeepsConfig) {
   ASSERT_NE(status, -1) << "launcher hung without fonts";
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_EQ(read_file(dir + "/stderr.txt"),
+  // The launcher's own line comes first; SDL's message box may add its helper's words
+  // (zenity complains there is no display) after it.
+  std::string err = read_file(dir + "/stderr.txt");
+  EXPECT_EQ(err.substr(0, err.find('\n') + 1),
             "Font error: Could not load a font. Place a 'font.ttf' next to the exe, or ensure "
-            "Consolas/Courier is installed.\n");
+            "Consolas/Courier is installed.\n") << err;
   EXPECT_FALSE(std::filesystem::exists(dir + "/launcher.cfg"));
   std::filesystem::remove_all(dir);
 }

@@ -1,5 +1,7 @@
 // The menu's rules: the credits code, the theme switch, where the IRC button leads, and
 // the credits overlay swallowing clicks; the IRC presets.
+#include <cstring>
+
 #include "app/settings.h"
 #include "irc/irc_session.h"
 #include "lobby/player_table.h"
@@ -21,6 +23,10 @@ class MenuScreen : public UiFixture {
     settings_reset_defaults();
     UiFixture::TearDown();
   }
+  static void forget_code() {
+    g_app.credits_shown = 0;
+    std::memset(g_app.code_keys, 0, sizeof g_app.code_keys);
+  }
   static bool type_code(const char* keys) {
     for (const char* k = keys; *k; ++k) credits_code_key(*k);
     return g_app.credits_shown != 0;
@@ -38,10 +44,10 @@ TEST_F(MenuScreen, CreditsCodeOpensOnTheSixMostRecentLetters) {
       {"vorpaxx", true},  // opened at the sixth letter; the seventh does not close it
   };
   for (const Case& c : cases) {
-    g_app = AppState();
+    forget_code();
     EXPECT_EQ(type_code(c.keys), c.opens) << c.keys;
   }
-  g_app = AppState();
+  forget_code();
   type_code("vorpax");
   EXPECT_STREQ(g_app.code_keys, "");  // cleared on a match
   g_app.credits_shown = 0;

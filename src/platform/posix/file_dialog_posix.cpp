@@ -41,7 +41,8 @@ void arg_add(DialogArgv* out, const char* text) {
 
 void arg_addf(DialogArgv* out, const char* a, const char* b) {
   char joined[kDialogArgBytes];
-  snprintf(joined, sizeof joined, "%s%s", a, b);
+  text_copy(joined, sizeof joined, a);
+  text_append(joined, sizeof joined, b);
   arg_add(out, joined);
 }
 

@@ -22,6 +22,7 @@
 #include "ui/kit.h"
 #include "ui/screens/lobby_parts.h"
 #include "ui/screens/lobby_rules.h"
+#include "ui/screens/lobby_screen.h"
 #include "ui/text_entry.h"
 
 namespace {
@@ -155,7 +156,9 @@ void open_map_dialog(int sends) {
   dialog_open_file(request, "NO FILE DIALOG: install zenity or kdialog to pick a .map file");
 }
 
-void map_chosen(const char* path) {
+}  // namespace
+
+void lobby_map_file_chosen(const char* path) {
   if (!g_map_dialog_sends) {
     text_copy(g_lobby.map_path, sizeof g_lobby.map_path, path);
     const char* base = path;
@@ -178,6 +181,8 @@ void map_chosen(const char* path) {
     map_send_to_host(path);
   }
 }
+
+namespace {
 
 void map_tooltip() {
   const Box& b = kLayout.map;
@@ -304,7 +309,6 @@ void lobby_info_panel() {
 }
 
 void lobby_bottom_row() {
-  dialog_answer_register(DIALOG_MAP_FILE, map_chosen);
   ready_toggle();
   const Box& l = kLayout.leave;
   if (ui_button(l.x, l.y, l.w, l.h, "[ DISCONNECT ]", 1)) lobby_leave_button_action();

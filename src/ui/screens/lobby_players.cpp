@@ -7,6 +7,7 @@
 #include "lobby/player_table.h"
 #include "ui/chat_view.h"
 #include "ui/kit.h"
+#include "ui/reach_marks.h"
 #include "ui/screens/lobby_parts.h"
 #include "ui/screens/lobby_rules.h"
 
@@ -119,6 +120,12 @@ void draw_player_row(int index, int y) {
     ui_draw_rect(kPanel.ready_x, y + 5, 14, 14, colour_offset(t.dim, 60, 100, 60));
   }
   if (own && teams) team_picker(y);
+  // Under the name; beside the team picker where that takes the line.
+  if (own && teams) {
+    draw_reach_marks(kPanel.picker_x[4] + 20, y + 23, index);
+  } else {
+    draw_reach_marks(kPanel.text_x + 16, y + 13, index);
+  }
   maybe_open_kick_menu(index, y);
 }
 

@@ -244,6 +244,11 @@ void args_field_editable() {
     if ((clock_ms() / 500) % 2 == 1) {
       ui_line(x0 + caret_w - shift, ty, x0 + caret_w - shift, ty + font_h, t.text);
     }
+    static uint32_t blink_phase = 0;
+    if (clock_ms() / 500 != blink_phase) {
+      blink_phase = clock_ms() / 500;
+      redraw_request();
+    }
   }
   SDL_Rect clip = {x0, b.y, inner_w, b.h};
   SDL_RenderSetClipRect(g_app.renderer, &clip);
