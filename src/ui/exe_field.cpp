@@ -35,6 +35,7 @@ void draw_exe_field(int x, int y, int w, int h) {
 }
 
 void browse_executable() {
+  dialog_answer_register(DIALOG_EXECUTABLE, executable_chosen);
   FileDialogRequest request = {DIALOG_EXECUTABLE, "Select your Duke3D port executable",
                                "Duke3D port executables (*.exe)", "*.exe", 0};
   request.initial_path = g_settings.exe_path;
@@ -43,6 +44,7 @@ void browse_executable() {
 }
 
 void browse_schema() {
+  dialog_answer_register(DIALOG_SCHEMA, schema_dialog_chosen);
   FileDialogRequest request = {DIALOG_SCHEMA, "Select your port's args schema (.json)",
                                "Talvex Launcher Args Schema (*.json)", "*.json", 0};
   request.all_files_filter = 1;

@@ -4,13 +4,11 @@
 
 #include "app/redraw.h"
 #include "app/status_line.h"
-#include "args/exe_choice.h"
-#include "ui/exe_field.h"
 #include "ui/kit.h"
-#include "ui/screens/lobby_screen.h"
-#include "ui/screens/settings_forms.h"
 
 namespace {
+DialogAnswer g_answers[DIALOG_SCHEMA + 1] = {};
+
 void flush_mouse_buttons() {
   SDL_PumpEvents();
   SDL_FlushEvent(SDL_MOUSEBUTTONDOWN);
@@ -19,6 +17,10 @@ void flush_mouse_buttons() {
   g_app.right_clicked = 0;
 }
 }  // namespace
+
+void dialog_answer_register(FileDialogPurpose purpose, DialogAnswer answer) {
+  if (purpose > DIALOG_NONE && purpose <= DIALOG_SCHEMA) g_answers[purpose] = answer;
+}
 
 int dialog_open_file(const FileDialogRequest& request, const char* no_program_status) {
   switch (file_dialog_start(request)) {
@@ -41,12 +43,8 @@ void dialog_frame_step() {
   flush_mouse_buttons();
   redraw_request();
   if (!path[0]) return;  // cancelled: nothing changes
-  switch (purpose) {
-    case DIALOG_MAP_FILE: lobby_map_file_chosen(path); break;
-    case DIALOG_MAPS_FOLDER: maps_folder_chosen(path); break;
-    case DIALOG_EXECUTABLE: executable_chosen(path); break;
-    case DIALOG_SCHEMA: schema_dialog_chosen(path); break;
-    case DIALOG_NONE: break;
+  if (purpose > DIALOG_NONE && purpose <= DIALOG_SCHEMA && g_answers[purpose]) {
+    g_answers[purpose](path);
   }
 }
 

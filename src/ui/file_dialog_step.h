@@ -4,6 +4,11 @@
 // open, and handing the chosen path to whoever asked in the frame the dialog closes.
 #include "platform/file_dialog.h"
 
+// What runs with a chosen path (never called for a cancelled dialog). One per purpose;
+// whoever opens a dialog registers its answer first.
+typedef void (*DialogAnswer)(const char* path);
+void dialog_answer_register(FileDialogPurpose purpose, DialogAnswer answer);
+
 // Starts the dialog. When no dialog program is there the status line shows
 // no_program_status and nothing else happens. 1 when the dialog is open.
 int dialog_open_file(const FileDialogRequest& request, const char* no_program_status);

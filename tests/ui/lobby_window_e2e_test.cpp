@@ -36,6 +36,7 @@ const int kConnectX = 190, kConnectY = 570;
 const int kChatInputX = 280, kChatInputY = 513;
 const int kPlayX = 89, kPlayY = 568;
 const int kSendMapX = 578, kSendMapY = 568;
+const int kDisconnectX = 244, kDisconnectY = 568;
 const int kSecondRowX = 700, kSecondRowY = 145;  // below the own row (y 92, 46 high)
 const int kKickItemX = 790, kKickItemY = 184;     // menu opened at (696, 145)
 
@@ -243,6 +244,8 @@ TEST_F(E2eLobbyWindow, SendMapThroughAStandInDialogWhileTheLobbyKeepsPinging) {
   std::ofstream(host.dir() + "/slow") << "1";
   std::ofstream(answer) << map_path << "\n";
   w.click(kSendMapX, kSendMapY);
+  // While the dialog is open the window ignores clicks: DISCONNECT does not end the lobby.
+  w.click(kDisconnectX, kDisconnectY);
   auto start = std::chrono::steady_clock::now();
   int pings = 0;
   std::string line;

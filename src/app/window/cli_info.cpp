@@ -26,6 +26,8 @@ const char kUsage[] =
     "  TALVEX_RESOLVER_V4    address probed to learn the own IPv4 source address\n"
     "  TALVEX_RESOLVER_V6    address probed to learn the own IPv6 source address\n"
     "  TALVEX_WINE           runner for Windows game executables (default: wine)\n"
+    "  TALVEX_DIALOG         open-file dialog program taking zenity's arguments\n"
+    "                        (default: zenity, else kdialog; empty: none)\n"
     "  TALVEX_IRC_SERVER     IRC server at start\n"
     "  TALVEX_IRC_PORT       IRC port at start\n"
     "\n"

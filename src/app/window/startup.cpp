@@ -17,10 +17,15 @@
 #include "ui/kit.h"
 
 namespace {
-// There may be no display to show the box on, so the text also goes to stderr.
+// There may be no display to show the box on, so the text also goes to stderr. Without a
+// real video driver the box is not tried: SDL would fall back to starting zenity, which
+// only adds its own complaint about the missing display.
 int startup_fail(const char* title, const char* text) {
   std::fprintf(stderr, "%s: %s\n", title, text);
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, nullptr);
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0) {
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, nullptr);
+  }
   return 1;
 }
 

@@ -145,6 +145,7 @@ int cut_name(const char* name, int limit, char* out, int size) {
 
 void open_map_dialog(int sends) {
   g_map_dialog_sends = sends;
+  dialog_answer_register(DIALOG_MAP_FILE, lobby_map_file_chosen);
   FileDialogRequest request = {DIALOG_MAP_FILE,
                                sends ? "Select a .map file to SEND to peers"
                                      : "Select a .map file to play",

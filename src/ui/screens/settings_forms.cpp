@@ -38,6 +38,7 @@ void browse_maps_folder() {
     text_copy(initial, sizeof initial, g_settings.maps_dir);
     text_append(initial, sizeof initial, "/select.map");
   }
+  dialog_answer_register(DIALOG_MAPS_FOLDER, maps_folder_chosen);
   FileDialogRequest request = {DIALOG_MAPS_FOLDER,
                                "Pick ANY file inside your maps folder (only the folder will be "
                                "remembered)",
