@@ -9,13 +9,16 @@
 #include <SDL.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/app_state.h"
 #include "app/message_log.h"
@@ -92,6 +95,16 @@ double thread_cpu_s() {
          static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
+double percentile(std::vector<double> values, double p) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[static_cast<size_t>(p * static_cast<double>(values.size() - 1))];
+}
+
+long over(const std::vector<double>& values, double limit) {
+  return std::count_if(values.begin(), values.end(), [&](double v) { return v > limit; });
+}
+
 Uint32 push_quit(Uint32, void*) {
   SDL_Event quit = {};
   quit.type = SDL_QUIT;
@@ -99,15 +112,31 @@ Uint32 push_quit(Uint32, void*) {
   return 0;
 }
 
-// One frame as the loop draws it while lines keep arriving; returns its length in ms.
-double flood_frame() {
+// One frame as the loop draws it while lines keep arriving; its parts in ms.
+struct FrameCost {
+  double poll, draw;  // wall time
+  double cpu;         // this thread's CPU time for the whole frame
+};
+
+double thread_cpu_ms() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+FrameCost flood_frame() {
+  double cpu0 = thread_cpu_ms();
   auto t0 = Clock::now();
   g_app.clicked = 0;
   events_drain();
   irc_poll();
+  auto t1 = Clock::now();
   frame_draw_screen();
   SDL_RenderPresent(g_app.renderer);
-  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+  auto t2 = Clock::now();
+  return FrameCost{std::chrono::duration<double, std::milli>(t1 - t0).count(),
+                   std::chrono::duration<double, std::milli>(t2 - t1).count(),
+                   thread_cpu_ms() - cpu0};
 }
 }  // namespace
 
@@ -147,6 +176,16 @@ int main(int argc, char** argv) {
   std::printf("IRC lobby: rooms=%d users=%d (table holds %d) log rows=%d\n", g_irc.room_count,
               g_irc.user_count, IRC_MAX_USERS, irc_log.count);
 
+  double rest_total = 0, rest_longest = 0, rest_cpu = 0;
+  for (int i = 0; i < 50; ++i) {
+    FrameCost cost = flood_frame();
+    rest_total += cost.draw;
+    rest_cpu += cost.cpu;
+    if (cost.draw > rest_longest) rest_longest = cost.draw;
+  }
+  std::printf("a frame drawn with nothing new: mean %.2f ms (CPU %.2f ms), longest %.2f ms\n",
+              rest_total / 50, rest_cpu / 50, rest_longest);
+
   // Idle: the real frame loop, ended by a quit event after 10 s.
   g_app.mouse_x = 700;  // the pointer rests over the rooms panel
   g_app.mouse_y = 200;
@@ -162,20 +201,34 @@ int main(int argc, char** argv) {
   // Flood while shown.
   g_app.running = 1;
   script.flood_go = true;
-  double longest = 0, total = 0;
+  double longest = 0, total = 0, longest_poll = 0, longest_draw = 0, longest_cpu = 0, total_cpu = 0;
+  std::vector<double> walls, cpus;
   long frames = 0;
   give_up = Clock::now() + std::chrono::minutes(10);
   while (!script.flood_done && Clock::now() < give_up && g_irc.socket != NET_NO_SOCKET) {
-    double ms = flood_frame();
+    FrameCost cost = flood_frame();
+    double ms = cost.poll + cost.draw;
     if (ms > longest) longest = ms;
+    if (cost.poll > longest_poll) longest_poll = cost.poll;
+    if (cost.draw > longest_draw) longest_draw = cost.draw;
+    if (cost.cpu > longest_cpu) longest_cpu = cost.cpu;
+    total_cpu += cost.cpu;
+    walls.push_back(ms);
+    cpus.push_back(cost.cpu);
     total += ms;
     ++frames;
     SDL_Delay(16);
   }
   std::printf("flood of %d lines while shown: %s, %ld frames, longest frame %.2f ms "
-              "(goal < 20 ms), mean %.2f ms\n",
+              "(goal < 20 ms), mean %.2f ms; longest poll %.2f ms, longest draw %.2f ms\n",
               script.flood_lines, script.flood_done ? "all handled" : "NOT ALL HANDLED", frames,
-              longest, frames ? total / static_cast<double>(frames) : 0.0);
+              longest, frames ? total / static_cast<double>(frames) : 0.0, longest_poll,
+              longest_draw);
+  std::printf("  the same frames in CPU time of this thread (what the machine's load does not "
+              "inflate): longest %.2f ms, mean %.2f ms\n",
+              longest_cpu, frames ? total_cpu / static_cast<double>(frames) : 0.0);
+  std::printf("  99th percentile: %.2f ms wall, %.2f ms CPU; frames over 20 ms: %ld wall, %ld CPU\n",
+              percentile(walls, 0.99), percentile(cpus, 0.99), over(walls, 20.0), over(cpus, 20.0));
   irc_disconnect();
   server_thread.join();
   shutdown_run();

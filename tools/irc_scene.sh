@@ -11,11 +11,11 @@ IRC_SCENE_FEED=""
 IRC_SCENE_PORT=""
 
 irc_scene_rooms=(
-  "Nukem 203.0.113.10 - 23514 1 Duke_Nukem_3D Team_Dukematch"
+  "Nukem 203.0.113.10 - 23514 1 Atomic Team_Dukematch"
   "Rex - 2001:db8:4a1f:77::10 23514 0 eduke32 Dukematch"
   "Mira 198.51.100.7 2001:db8:51::7 23600 0 duke3d_w32.exe Cooperative"
   "Tank 203.0.113.44 - 23514 0 ? -"
-  "Vex 192.0.2.80 - 23520 1 Hollywood_Holocaust_only -"
+  "Vex 192.0.2.80 - 23520 1 E1L1 -"
   "Ozzy 198.51.100.99 - 23514 0 duke3d_w32.exe Dukematch_(no_spawn)"
   "Lune 203.0.113.201 - 23514 0 eduke32 -"
 )
@@ -33,6 +33,7 @@ irc_scene_start() {
 [Limits]
   MaxConnectionsIP = 0
   MaxPenaltyTime = 0
+  MaxNickLength = 30
 [Options]
   Ident = no
   DNS = no
@@ -46,13 +47,17 @@ EOF
     grep -q "Now listening" "$dir/ngircd.log" 2>/dev/null && break
     sleep 0.05
   done
-  irc_scene_feed &
+  irc_scene_feed "$dir/feed.ready" &
   IRC_SCENE_FEED=$!
+  for _ in $(seq 300); do  # every client is in the channel before the launcher comes
+    [ -e "$dir/feed.ready" ] && break
+    sleep 0.05
+  done
 }
 
 # Runs in the background: a crowd of users, and the room hosts repeating themselves.
 irc_scene_feed() {
-  local fds=() fd i
+  local ready=$1 fds=() fd i
   for i in $(seq 1 40); do
     exec {fd}<>"/dev/tcp/127.0.0.1/$IRC_SCENE_PORT" || continue
     printf 'NICK player%02d\r\nUSER p 0 * :p\r\nJOIN #TalvexLauncher\r\n' "$i" >&"$fd"
@@ -64,6 +69,7 @@ irc_scene_feed() {
     printf 'NICK %s\r\nUSER h 0 * :h\r\nJOIN #TalvexLauncher\r\n' "${entry%% *}" >&"$fd"
     hosts+=("$fd")
   done
+  touch "$ready"
   local chat=("anyone up for a round on E1L1?" "Nukem's room is passworded, ask in here"
               "brb, updating eduke32" "gg last round, rematch at 9?")
   for round in $(seq 60); do
@@ -80,8 +86,14 @@ irc_scene_feed() {
 }
 
 irc_scene_stop() {
-  [ -n "$IRC_SCENE_FEED" ] && kill "$IRC_SCENE_FEED" 2>/dev/null && wait "$IRC_SCENE_FEED" 2>/dev/null
-  [ -n "$IRC_SCENE_PID" ] && kill "$IRC_SCENE_PID" 2>/dev/null && wait "$IRC_SCENE_PID" 2>/dev/null
+  local pid
+  for pid in "$IRC_SCENE_FEED" "$IRC_SCENE_PID"; do
+    if [ -n "$pid" ]; then
+      kill "$pid" 2>/dev/null || true
+      wait "$pid" 2>/dev/null || true
+    fi
+  done
   IRC_SCENE_FEED=""
   IRC_SCENE_PID=""
+  return 0
 }

@@ -4,6 +4,7 @@
 #include "ui/chat_view.h"
 
 #include <SDL.h>
+#include <SDL_ttf.h>
 
 #include <cstdio>
 #include <cstring>
@@ -63,45 +64,65 @@ int body_width(TTF_Font* font, const char* nick, int width) {
 
 int row_height(TTF_Font* font) { return ui_font_height(font) + 2; }
 
+// Bytes of row (whole characters, starts[] holding each one's offset) that stay within
+// width as the row grows one character at a time. One shaping pass finds the spot and two
+// measurements confirm it, where measuring every longer prefix would shape the row once
+// per character, every frame, for every line on screen.
+int fitting_bytes(TTF_Font* font, char* row, const int* starts, int chars, int len, int width) {
+  auto prefix_fits = [&](int k) {  // the first k characters
+    int end = k < chars ? starts[k] : len;
+    char kept = row[end];
+    row[end] = '\0';
+    bool fits = ui_text_width(font, row) <= width;
+    row[end] = kept;
+    return fits;
+  };
+  int extent = 0, count = 0;
+  if (TTF_MeasureUTF8(font, row, width + 1, &extent, &count) != 0) count = 0;
+  if (count > chars) count = chars;
+  while (count < chars && prefix_fits(count + 1)) count++;
+  while (count > 0 && !prefix_fits(count)) count--;
+  return count < chars ? starts[count] : len;
+}
+
 // One row from text at *p; moves *p past what the row took.
 void wrap_one_row(TTF_Font* font, const char** p, int width, char* row) {
   const char* text = *p;
-  int len = 0;
-  int last_space = -1;          // offset of the remembered space in the row
-  const char* space_at = nullptr;
-  int prev_start = 0;           // offset of the character before the newest one
-  const char* prev_src = text;
-  row[0] = '\0';
-  while (*text) {
-    int clen = utf8_length(text);
+  static int starts[kRowMaxBytes];
+  int chars = 0, len = 0;
+  while (text[len]) {
+    int clen = utf8_length(text + len);
     if (len + clen > kRowMaxBytes) break;
-    int start = len;
-    memcpy(row + len, text, static_cast<size_t>(clen));
+    starts[chars++] = len;
     len += clen;
-    row[len] = '\0';
-    if (row[start] == ' ' && start > 0) {
-      last_space = start;
-      space_at = text;
-    }
-    const char* src = text;
-    text += clen;
-    if (ui_text_width(font, row) > width) {
-      if (last_space >= 0) {
-        row[last_space] = '\0';
-        text = space_at;
-      } else if (start > 0) {
-        // The character that did not fit and the one before it start the next row; a
-        // row of two keeps its first so that every row makes progress.
-        int cut = prev_start > 0 ? prev_start : start;
-        row[cut] = '\0';
-        text = cut == prev_start ? prev_src : src;
-      }
-      break;
-    }
-    prev_start = start;
-    prev_src = src;
   }
-  *p = text;
+  memcpy(row, text, static_cast<size_t>(len));
+  row[len] = '\0';
+  int start = fitting_bytes(font, row, starts, chars, len, width);
+  if (start == len) {  // the text ends, or the row is full of bytes, before it is too wide
+    *p = text + len;
+    return;
+  }
+  // The character at start made the row too wide.
+  int index = 0;
+  while (starts[index] != start) index++;
+  int last_space = -1;  // a space at the row's first position does not count
+  for (int k = 1; k <= index; k++) {
+    if (row[starts[k]] == ' ') last_space = starts[k];
+  }
+  int cut;
+  if (last_space >= 0) {
+    cut = last_space;
+  } else if (start > 0) {
+    // The character that did not fit and the one before it start the next row; a row of
+    // two keeps its first so that every row makes progress.
+    int prev_start = index >= 1 ? starts[index - 1] : 0;
+    cut = prev_start > 0 ? prev_start : start;
+  } else {
+    cut = index + 1 < chars ? starts[index + 1] : len;  // a lone character wider than the row
+  }
+  row[cut] = '\0';
+  *p = text + cut;
 }
 }  // namespace
 

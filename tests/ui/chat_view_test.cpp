@@ -36,6 +36,50 @@ struct TestLog {
   std::vector<char> rows = std::vector<char>(64 * 160);
   MessageLog log = {rows.data(), 64, 160, 0, 0, {}, "test"};
 };
+
+// The wrapping rule as written: the row grows one character at a time and is measured
+// after each; the first character that makes it too wide decides the break.
+int wrap_by_growing(TTF_Font* font, const std::string& text, int width, std::vector<std::string>* rows) {
+  size_t at = 0;
+  while (at < text.size() && rows->size() < static_cast<size_t>(kChatWrapRows)) {
+    std::string row;
+    std::vector<size_t> starts;
+    long last_space = -1;
+    size_t next = text.size();
+    while (at + row.size() < text.size()) {
+      size_t pos = at + row.size();
+      unsigned char lead = static_cast<unsigned char>(text[pos]);
+      size_t clen = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : 4;
+      if (row.size() + clen > 511) {
+        next = pos;
+        break;
+      }
+      size_t start = row.size();
+      starts.push_back(start);
+      row += text.substr(pos, clen);
+      if (row[start] == ' ' && start > 0) last_space = static_cast<long>(start);
+      if (ui_text_width(font, row.c_str()) > width) {
+        size_t cut;
+        if (last_space >= 0) {
+          cut = static_cast<size_t>(last_space);
+        } else if (start > 0) {
+          size_t prev = starts.size() >= 2 ? starts[starts.size() - 2] : 0;
+          cut = prev > 0 ? prev : start;
+        } else {
+          cut = row.size();
+        }
+        row.resize(cut);
+        next = at + cut;
+        break;
+      }
+      next = at + row.size();
+    }
+    rows->push_back(row);
+    at = next;
+    if (at < text.size() && text[at] == ' ') at++;
+  }
+  return static_cast<int>(rows->size());
+}
 }  // namespace
 
 TEST_F(ChatView, WrapKeepsEveryCharacterInOrderAndRowsFit) {
@@ -72,6 +116,26 @@ TEST_F(ChatView, WrapKeepsEveryCharacterInOrderAndRowsFit) {
       EXPECT_EQ(squeezed_text.compare(0, squeezed_rows.size(), squeezed_rows), 0) << width;
       if (n < kChatWrapRows) {
         EXPECT_EQ(squeezed_rows, squeezed_text) << width << " " << text;
+      }
+    }
+  }
+}
+
+// The wrap measures a row once instead of once per character; the rows are the same.
+TEST_F(ChatView, WrapEqualsGrowingTheRowOneCharacterAtATime) {
+  const std::vector<std::string> texts = {
+      "hello there", "the quick brown fox jumps over the lazy dog again and again and again",
+      repeat("x", 600), repeat("\xC3\xA9\xE2\x82\xAC", 80), repeat("word ", 60),
+      "  leading blanks and trailing   ", "a verylongwordthatneverends and then some more words",
+      "<Ann> WiWiWi lllll mmmmm .,.,.,  --  !!"};
+  for (TTF_Font* font : {g_app.font_small, g_app.font_ui, g_app.font_large}) {
+    int char_w = ui_text_width(font, "W");
+    for (int width : {1, char_w - 1, char_w, 2 * char_w + 1, 100, 301, 527, 5000}) {
+      for (const std::string& text : texts) {
+        std::vector<std::string> expected;
+        int n = chat_wrap(font, text.c_str(), width, g_rows);
+        ASSERT_EQ(n, wrap_by_growing(font, text, width, &expected)) << width << " " << text;
+        for (int r = 0; r < n; r++) EXPECT_EQ(g_rows[r], expected[r]) << width << " row " << r;
       }
     }
   }
