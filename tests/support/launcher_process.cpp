@@ -72,6 +72,11 @@ LauncherProcess::~LauncherProcess() {
 bool LauncherProcess::start(const std::vector<std::string>& args,
                             const std::vector<std::string>& env,
                             const std::vector<std::string>& wrapper) {
+  args_ = args;
+  env_ = env;
+  wrapper_ = wrapper;
+  if (stdin_fd_ >= 0) close(stdin_fd_);
+  stdin_fd_ = -1;
   int in_pipe[2];
   if (pipe(in_pipe) != 0) return false;
   std::vector<std::string> argv_s = wrapper;

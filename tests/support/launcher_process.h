@@ -19,6 +19,9 @@ class LauncherProcess {
   bool start(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
              const std::vector<std::string>& wrapper = {});
 
+  // Starts it again with the arguments of the last start (after it ended on its own).
+  bool restart() { return start(args_, env_, wrapper_); }
+
   const std::string& dir() const { return dir_; }
   std::string log_path() const { return dir_ + "/talvex.log"; }
   std::string log() const;        // everything logged so far
@@ -41,6 +44,7 @@ class LauncherProcess {
 
  private:
   std::string dir_;
+  std::vector<std::string> args_, env_, wrapper_;
   pid_t pid_ = -1;
   int stdin_fd_ = -1;
   int exit_status_ = -1;

@@ -103,8 +103,15 @@ bool XSession::set_clipboard(const std::string& text) const {
 }
 
 bool LauncherWindow::find(int timeout_ms) {
-  std::string pid = std::to_string(p_.pid());
+  int restarts = 0;
   for (int waited = 0; waited <= timeout_ms; waited += 100) {
+    if (!p_.running() && restarts < 3 &&
+        p_.stderr_text().find("x11 not available") != std::string::npos) {
+      ++restarts;
+      sleep_ms(200);
+      if (!p_.restart()) return false;
+    }
+    std::string pid = std::to_string(p_.pid());
     int rc = 0;
     std::string ids =
         x_.run({"xdotool", "search", "--onlyvisible", "--pid", pid, "--name", "Talvex Launcher"}, &rc);

@@ -41,9 +41,11 @@ class XSession {
 // The window of one launcher process. Coordinates are the window's own (0,0 top-left).
 class LauncherWindow {
  public:
-  LauncherWindow(const XSession& x, const LauncherProcess& p) : x_(x), p_(p) {}
+  LauncherWindow(const XSession& x, LauncherProcess& p) : x_(x), p_(p) {}
 
-  // Waits (hang guard) for the process's window to be mapped; false if it never is.
+  // Waits (hang guard) for the process's window to be mapped; false if it never is. A
+  // launcher that ended because the display refused its connection (an Xvfb slow to
+  // accept on a loaded machine) is started again, a few times at most.
   bool find(int timeout_ms = 20000);
   const std::string& id() const { return id_; }
 
@@ -63,6 +65,6 @@ class LauncherWindow {
  private:
   void settle() const;
   const XSession& x_;
-  const LauncherProcess& p_;
+  LauncherProcess& p_;
   std::string id_;
 };
