@@ -23,7 +23,7 @@
 #include "app/app_state.h"
 #include "app/message_log.h"
 #include "app/settings.h"
-#include "app/window/app_window.h"
+#include "window/app_window.h"
 #include "bench_process.h"
 #include "irc/irc_ops.h"
 #include "irc/irc_session.h"

@@ -3,7 +3,7 @@
 
 #include "app/app_state.h"
 #include "app/text_mask.h"
-#include "console/console.h"
+#include "app/console_print.h"
 
 void console_print(const char* fmt, ...) {
   if (!g_app.console_attached) return;

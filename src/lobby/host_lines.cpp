@@ -4,7 +4,7 @@
 
 #include "app/ascii_text.h"
 #include "app/app_state.h"
-#include "console/console.h"
+#include "app/console_print.h"
 #include "app/message_log.h"
 #include "app/settings.h"
 #include "app/window_hooks.h"

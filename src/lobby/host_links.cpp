@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "app/app_state.h"
-#include "console/console.h"
+#include "app/console_print.h"
 #include "app/message_log.h"
 #include "lobby/host_map_relay.h"
 #include "lobby/link_out.h"

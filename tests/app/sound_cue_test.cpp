@@ -2,7 +2,7 @@
 // channels; a silent cue (no notify.mp3 here) still takes its turn.
 #include <gtest/gtest.h>
 
-#include "app/window/sound.h"
+#include "window/sound.h"
 #include "platform/clock.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "app/app_state.h"
 #include "app/navigation.h"
 #include "app/settings.h"
-#include "app/window/app_window.h"
+#include "window/app_window.h"
 #include "irc/chat_commands.h"
 #include "irc/irc_fixture.h"
 #include "irc/irc_session.h"

@@ -181,8 +181,11 @@ TEST(E2eLobby, HostileInputLeavesHonestPlayersInTheLobby) {
   EXPECT_TRUE(wait_until([&] { return cycles_seen() >= CYCLES; }, 60000)) << host->log();
   EXPECT_EQ(cycles_seen(), CYCLES);
   EXPECT_LE(open_descriptors(host->pid()), descriptors_before);
+  // A connection that never greets loses its seat after the greeting time.
+  EXPECT_TRUE(silent.wait_closed(60000));
+  EXPECT_TRUE(host->wait_log("no greeting", 5000)) << host->log();
   std::vector<LinePeer> fillers;
-  for (int i = 0; i < 3; ++i) fillers.push_back(scripted_client("F" + std::to_string(i)));
+  for (int i = 0; i < 4; ++i) fillers.push_back(scripted_client("F" + std::to_string(i)));
   LinePeer ninth;
   ASSERT_TRUE(ninth.connect("127.0.0.1", LOBBY_PORT));
   std::string line;
@@ -193,8 +196,7 @@ TEST(E2eLobby, HostileInputLeavesHonestPlayersInTheLobby) {
 
   eve.send_line("CHAT I am still here");
   for (auto& c : clients) EXPECT_TRUE(c->wait_log("<Eve> I am still here", 5000));
-  // The silent connection holds a slot but is no player: it has no row in the table.
-  expect_tables(clients, {"Hal", "Ann", "Bob", "Eve", "F0", "F1", "F2"});
+  expect_tables(clients, {"Hal", "Ann", "Bob", "Eve", "F0", "F1", "F2", "F3"});
   EXPECT_TRUE(host->running());
 }
 

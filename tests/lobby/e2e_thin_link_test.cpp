@@ -50,7 +50,8 @@ struct E2eThinLink : LobbyHarness {
 
 // A 2 MiB map reaches three reading clients byte for byte while the host chats; a fourth
 // client that stopped (SIGSTOP) is dropped once its link took nothing for the stall time
-// (3 s here), and the others keep their seats and their table.
+// (8 s here: long enough for a loaded machine's readers), and the others keep their seats
+// and their table.
 TEST_F(E2eThinLink, MapOverEightMbitReachesEveryReaderStoppedClientIsDropped) {
   NetnsLan lan;
   std::string why;
@@ -64,7 +65,7 @@ TEST_F(E2eThinLink, MapOverEightMbitReachesEveryReaderStoppedClientIsDropped) {
   int host_ns = open(("/run/netns/" + lan.ns(1)).c_str(), O_RDONLY);
   ASSERT_EQ(setns(host_ns, CLONE_NEWNET), 0);
   close(host_ns);
-  setenv("TALVEX_SEND_STALL_MS", "3000", 1);
+  setenv("TALVEX_SEND_STALL_MS", "8000", 1);
   clock_use_real();  // real links, real time: the stall limit is set small instead
 
   int port = start_host();

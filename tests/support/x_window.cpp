@@ -31,6 +31,17 @@ std::string x_tools_missing() {
   return "";
 }
 
+bool XSession::start() {
+  if (!server_.start()) return false;
+  for (int waited = 0; waited <= 10000; waited += 50) {
+    int rc = 1;
+    run({"xdotool", "getdisplaygeometry"}, &rc);
+    if (rc == 0) return true;
+    sleep_ms(50);
+  }
+  return false;
+}
+
 std::vector<std::string> XSession::env() const {
   return {"SDL_VIDEODRIVER=x11", "DISPLAY=" + display(), "WAYLAND_DISPLAY="};
 }

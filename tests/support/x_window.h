@@ -19,7 +19,9 @@ class XSession {
   XSession(const XSession&) = delete;
   XSession& operator=(const XSession&) = delete;
 
-  bool start() { return server_.start(); }
+  // Starts the server and waits (hang guard) until it takes a client, so that a launcher
+  // started next finds the display.
+  bool start();
   const std::string& display() const { return server_.display(); }
   // What a launcher needs in its environment to open its window on this display.
   std::vector<std::string> env() const;

@@ -1,6 +1,6 @@
 // The frame loop's event handling: real SDL events pushed into the queue and drained.
 #include "app/message_log.h"
-#include "app/window/app_window.h"
+#include "window/app_window.h"
 #include "irc/chat_commands.h"
 #include "args/args_state.h"
 #include "ui/chat_inputs.h"

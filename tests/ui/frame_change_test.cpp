@@ -5,8 +5,8 @@
 #include "app/message_log.h"
 #include "app/redraw.h"
 #include "app/settings.h"
-#include "app/window/app_window.h"
-#include "app/window/frame_change.h"
+#include "window/app_window.h"
+#include "window/frame_change.h"
 #include "lobby/player_table.h"
 #include "ui_fixture.h"
 

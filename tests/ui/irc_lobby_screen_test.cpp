@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/settings.h"
-#include "app/window/app_window.h"
+#include "window/app_window.h"
 #include "irc/irc_fixture.h"
 #include "irc/irc_ops.h"
 #include "irc/irc_session.h"

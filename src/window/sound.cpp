@@ -3,7 +3,7 @@
 // on its own channel. The audio device is opened only when a cue file exists, so a
 // launcher without them opens no device at all. Nothing here waits for playback, and a
 // missing or unreadable file silences its cue without a word.
-#include "app/window/sound.h"
+#include "window/sound.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>

@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/window/app_window.h"
+#include "window/app_window.h"
 
 namespace {
 const char kVersion[] = "Talvex Launcher v2.0";

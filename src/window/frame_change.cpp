@@ -1,4 +1,4 @@
-#include "app/window/frame_change.h"
+#include "window/frame_change.h"
 
 #include "app/redraw.h"
 

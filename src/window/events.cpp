@@ -3,7 +3,7 @@
 #include "app/app_state.h"
 #include "app/message_log.h"
 #include "app/status_line.h"
-#include "app/window/app_window.h"
+#include "window/app_window.h"
 #include "irc/chat_commands.h"
 #include "platform/quit_signal.h"
 #include "ui/chat_inputs.h"

@@ -1,5 +1,5 @@
 #include "app/app_state.h"
-#include "app/window/app_window.h"
+#include "window/app_window.h"
 #include "platform/quit_signal.h"
 
 int app_main(int argc, char** argv) {

@@ -4,8 +4,8 @@
 
 #include "app/app_state.h"
 #include "console/console.h"
-#include "app/window/app_window.h"
-#include "app/window/frame_change.h"
+#include "window/app_window.h"
+#include "window/frame_change.h"
 #include "irc/irc_ops.h"
 #include "launch/launch_ops.h"
 #include "lobby/lobby_ops.h"

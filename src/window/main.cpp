@@ -1,4 +1,4 @@
 // Entry point; the window layer does the work.
-#include "app/window/app_window.h"
+#include "window/app_window.h"
 
 int main(int argc, char** argv) { return app_main(argc, argv); }

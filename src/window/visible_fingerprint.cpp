@@ -1,7 +1,7 @@
 #include <cstring>
 
 #include "app/app_state.h"
-#include "app/window/frame_change.h"
+#include "window/frame_change.h"
 #include "irc/irc_session.h"
 #include "lobby/player_table.h"
 #include "ui/text_entry.h"

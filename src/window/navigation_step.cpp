@@ -1,6 +1,6 @@
 #include "app/app_state.h"
 #include "app/navigation.h"
-#include "app/window/app_window.h"
+#include "window/app_window.h"
 #include "irc/irc_ops.h"
 
 void navigation_apply() {
