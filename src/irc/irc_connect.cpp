@@ -1,16 +1,18 @@
-#include "app/app_state.h"
 #include "app/message_log.h"
 #include "app/settings.h"
 #include "app/status_line.h"
-#include "app/window_hooks.h"
 #include "irc/irc_connect_steps.h"
 #include "irc/irc_session.h"
+#include "net/name_lookup.h"
 #include "net/address_text.h"
 #include "platform/clock.h"
 #include "platform/sleep.h"
 #include "platform/text_copy.h"
 
 namespace {
+// The server's name lookup runs on a worker; irc_lookup_poll picks the answer up.
+NameLookup g_server_lookup;
+
 const char* family_tag(int family) {
   if (family == ADDR_FAMILY_V4) return "v4";
   if (family == ADDR_FAMILY_V6) return "v6";
@@ -121,14 +123,20 @@ void irc_connect() {
   irc_log_add("-- resolving DNS (window may briefly freeze) --");
   status_set("IRC: resolving %s ...", g_settings.irc_server);
 
-  // The lookup blocks: show the user why before it starts, and let no button react twice.
-  g_app.clicked = 0;
-  g_app.right_clicked = 0;
-  window_present_busy_frame();
+  g_irc.state = IRC_CONNECTING;
+  name_lookup_start(&g_server_lookup, g_settings.irc_server, g_settings.irc_port, 0);
+}
 
-  int error_code = net_resolve(g_settings.irc_server, g_settings.irc_port, 0, &g_irc.addresses);
+bool irc_lookup_pending() { return g_server_lookup.running(); }
+
+void irc_lookup_poll() {
+  NameLookupResult found;
+  if (!g_server_lookup.take(&found)) return;
+  g_irc.addresses = found.list;
+  int error_code = found.code;
   if (error_code != 0 || g_irc.addresses.count <= 0) {
     report_dns_failure(error_code);
+    g_irc.state = IRC_OFFLINE;
     return;
   }
   irc_order_addresses(&g_irc.addresses);
@@ -149,6 +157,7 @@ void irc_connect() {
 }
 
 void irc_disconnect() {
+  g_server_lookup.abandon();
   if (g_irc.socket != NET_NO_SOCKET) {
     if (g_irc.state >= IRC_WELCOMED) irc_sendf("QUIT :leaving");
     platform_sleep_ms(20);  // lets the QUIT line leave before the close

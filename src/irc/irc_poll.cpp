@@ -94,8 +94,8 @@ int header_facts() {
 }  // namespace
 
 void irc_poll() {
-  if (g_irc.socket == NET_NO_SOCKET) return;
   int before = header_facts();
-  poll_session();
+  irc_lookup_poll();
+  if (g_irc.socket != NET_NO_SOCKET) poll_session();
   if (header_facts() != before) redraw_request();
 }

@@ -61,7 +61,11 @@ struct IrcSession {
 extern IrcSession g_irc;
 
 // Connection and registration.
+// Starts a connection: the server's name is looked up on a worker thread and
+// irc_lookup_poll (called by irc_poll each frame) goes on to the connect once it answered.
 void irc_connect();
+bool irc_lookup_pending();
+void irc_lookup_poll();
 int irc_try_next_address();
 void irc_poll();
 void irc_disconnect();

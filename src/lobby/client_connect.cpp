@@ -1,4 +1,5 @@
-// Joining a host: choose and check the target, connect within 8 s, report failures.
+// Joining a host: choose and check the target, then look it up and connect (8 s per
+// address) step by step from the frame loop, reporting failures.
 #include <cstring>
 
 #include "app/app_state.h"
@@ -12,6 +13,7 @@
 #include "lobby/map_transfer.h"
 #include "net/address_discovery.h"
 #include "net/address_text.h"
+#include "net/name_lookup.h"
 #include "net/socket_ops.h"
 #include "platform/clock.h"
 #include "platform/text_copy.h"
@@ -71,25 +73,6 @@ bool check_ipv6_target(const char* text) {
   return true;
 }
 
-// Tries every resolved address in order; the connected socket, or -1 with *error set.
-net_socket connect_any(const NetAddressList& list, int* error) {
-  for (int i = 0; i < list.count; ++i) {
-    int err = 0;
-    net_socket sock = net_tcp_socket(list.items[i].family, &err);
-    if (sock == NET_NO_SOCKET) {
-      *error = err;
-      continue;
-    }
-    int started = net_connect_start(sock, &list.items[i], &err);
-    if (started == 1 || (started == 0 && net_wait_connect(sock, CONNECT_WAIT_MS, &err) == 1)) {
-      return sock;
-    }
-    *error = err;
-    net_close(sock);
-  }
-  return NET_NO_SOCKET;
-}
-
 const char* connect_hint(int code, bool resolve_failed, int family) {
   if (code == 0) return resolve_failed ? " (no route or unreachable)" : "";
   switch (net_error_kind(code)) {
@@ -138,9 +121,77 @@ void log_connected(const char* target, const char* port) {
   chat_log_add("*** CONNECTING TO %s (IPv%d):%s ... ***", target, g_settings.join_family == 6 ? 6 : 4,
                port);
 }
+
+// A join under way: the lookup runs on a worker, then each address gets a non-blocking
+// connect polled every frame, so the window keeps drawing while the network answers.
+struct PendingJoin {
+  bool active = false;
+  NameLookup lookup;
+  NetAddressList addresses{};
+  int index = 0;
+  net_socket sock = NET_NO_SOCKET;
+  uint32_t started_ms = 0;
+  int code = 0;  // the last attempt's error
+  char target[96] = {0};
+  char port[16] = {0};
+};
+PendingJoin g_join;
+
+void drop_attempt() {
+  if (g_join.sock == NET_NO_SOCKET) return;
+  net_close(g_join.sock);
+  g_join.sock = NET_NO_SOCKET;
+}
+
+void finish_failed(int code, bool resolve_failed) {
+  g_join.active = false;
+  g_lobby.host_link = NET_NO_SOCKET;
+  if (!resolve_failed && code == 0) code = net_code_host_unreachable();
+  report_failure(g_join.target, g_join.port, code, resolve_failed);
+}
+
+void finish_connected() {
+  net_socket sock = g_join.sock;
+  g_join.sock = NET_NO_SOCKET;
+  g_join.active = false;
+  net_set_nonblocking(sock, 1);
+  net_set_nodelay(sock);
+  g_lobby.host_link = sock;
+  public_address_lookup_start();
+  log_connected(g_join.target, g_join.port);
+  status_set("CONNECTED. WAITING FOR SERVER GREETING...");
+  place_report(PLACE_LOBBY);
+  g_lobby.greet_at = clock_ms();
+  g_lobby.hello_sent = 0;
+}
+
+// Starts a connect to the next address in the lookup's order; the last one's error stands
+// when none is left.
+void try_next_address() {
+  for (; g_join.index < g_join.addresses.count; ++g_join.index) {
+    const NetAddress* address = &g_join.addresses.items[g_join.index];
+    int err = 0;
+    net_socket sock = net_tcp_socket(address->family, &err);
+    if (sock == NET_NO_SOCKET) {
+      g_join.code = err;
+      continue;
+    }
+    int started = net_connect_start(sock, address, &err);
+    if (started >= 0) {
+      g_join.sock = sock;
+      g_join.started_ms = clock_ms();
+      if (started == 1) finish_connected();
+      return;
+    }
+    g_join.code = err;
+    net_close(sock);
+  }
+  finish_failed(g_join.code, false);
+}
 }  // namespace
 
 void client_connect() {
+  client_connect_cancel();
   char target[96];
   if (!choose_target(target)) return;
   log_clear(&chat_log);
@@ -158,24 +209,49 @@ void client_connect() {
   lobby_shutdown();
   g_lobby.hosting = 0;
 
-  NetAddressList list;
-  list.count = 0;
-  int code = net_resolve(target, port, looks_like_ipv6(target) ? 6 : 0, &list);
-  bool resolve_failed = code != 0 || list.count == 0;
-  net_socket sock = resolve_failed ? NET_NO_SOCKET : connect_any(list, &code);
-  if (sock == NET_NO_SOCKET) {
-    g_lobby.host_link = NET_NO_SOCKET;
-    if (!resolve_failed && code == 0) code = net_code_host_unreachable();
-    report_failure(target, port, code, resolve_failed);
+  text_copy(g_join.target, sizeof g_join.target, target);
+  text_copy(g_join.port, sizeof g_join.port, port);
+  g_join.code = 0;
+  g_join.index = 0;
+  g_join.active = true;
+  name_lookup_start(&g_join.lookup, target, port, looks_like_ipv6(target) ? 6 : 0);
+  status_set("CONNECTING TO %s:%s ...", target, port);
+}
+
+bool client_connect_pending() { return g_join.active; }
+
+void client_connect_cancel() {
+  g_join.lookup.abandon();
+  drop_attempt();
+  g_join.active = false;
+}
+
+void client_connect_poll() {
+  if (!g_join.active) return;
+  if (g_join.lookup.running()) {
+    NameLookupResult found;
+    if (!g_join.lookup.take(&found)) return;
+    g_join.addresses = found.list;
+    if (found.code != 0 || found.list.count == 0) {
+      finish_failed(found.code, true);
+      return;
+    }
+    try_next_address();
     return;
   }
-  net_set_nonblocking(sock, 1);
-  net_set_nodelay(sock);
-  g_lobby.host_link = sock;
-  lookup_public_address();
-  log_connected(target, port);
-  status_set("CONNECTED. WAITING FOR SERVER GREETING...");
-  place_report(PLACE_LOBBY);
-  g_lobby.greet_at = clock_ms();
-  g_lobby.hello_sent = 0;
+  if (g_join.sock == NET_NO_SOCKET) return;
+  int err = 0;
+  int state = net_connect_check(g_join.sock, &err);
+  if (state == 1) {
+    finish_connected();
+    return;
+  }
+  if (state == 0) {
+    if (clock_ms() - g_join.started_ms < CONNECT_WAIT_MS) return;
+    err = net_code_timed_out();
+  }
+  g_join.code = err;
+  drop_attempt();
+  g_join.index++;
+  try_next_address();
 }

@@ -21,6 +21,7 @@ bool host_link_gone(int32_t, net_socket sock) { return g_lobby.host_link != sock
 }  // namespace
 
 void client_poll() {
+  client_connect_poll();
   net_socket sock = g_lobby.host_link;
   if (sock == NET_NO_SOCKET) return;
   int ready = 0;
@@ -34,8 +35,9 @@ void client_poll() {
     }
   }
   uint32_t now = clock_ms();
+  // HELLO carries the public address, so it waits for the fetch to answer.
   if (g_lobby.host_link != NET_NO_SOCKET && !g_lobby.hello_sent && g_lobby.greet_at != 0 &&
-      now - g_lobby.greet_at > GREETING_DELAY_MS) {
+      now - g_lobby.greet_at > GREETING_DELAY_MS && !public_address_lookup_pending()) {
     send_hello();
     g_lobby.greet_at = 0;
   }

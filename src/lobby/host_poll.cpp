@@ -4,6 +4,7 @@
 #include "app/status_line.h"
 #include "lobby/host_links.h"
 #include "lobby/lobby_ops.h"
+#include "net/address_discovery.h"
 #include "lobby/lobby_read.h"
 #include "lobby/player_table.h"
 #include "lobby/lobby_protocol.h"
@@ -74,6 +75,7 @@ void host_poll() {
 }  // namespace
 
 void lobby_poll() {
+  if (public_address_lookup_poll() && g_lobby.hosting) host_public_address_arrived();
   if (g_lobby.hosting) {
     host_poll();
   } else {

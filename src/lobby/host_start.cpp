@@ -126,7 +126,7 @@ void host_start() {
     status_set("BIND FAILED ON PORT %d (err=%d)", g_lobby.lobby_port, err);
     return;
   }
-  lookup_public_address();
+  public_address_lookup_start();
   apply_manual_addresses();
   fill_own_slot();
   log_summary();
@@ -139,4 +139,21 @@ void host_start() {
   text_copy(g_lobby.args_sent, sizeof g_lobby.args_sent, g_lobby.shared_args);
   text_copy(g_lobby.args_snapshot, sizeof g_lobby.args_snapshot, g_lobby.shared_args);
   g_lobby.args_changed_at = 0;
+}
+
+void host_public_address_arrived() {
+  if (!g_lobby.hosting) return;
+  // A manual address still wins over the service's answer, as it did at the start.
+  if (g_settings.override_ip_on && is_valid_ipv4(g_settings.override_ipv4)) {
+    text_copy(own_ipv4, sizeof own_ipv4, g_settings.override_ipv4);
+  }
+  if (g_settings.override_ip_on && is_global_ipv6(g_settings.override_ipv6)) {
+    text_copy(own_ipv6, sizeof own_ipv6, g_settings.override_ipv6);
+  }
+  int k = g_lobby.my_index;
+  if (k >= 0 && k < MAX_PLAYERS && g_players.slots[k].is_local && own_ipv4_known()) {
+    text_copy(g_players.slots[k].ipv4, sizeof g_players.slots[k].ipv4, own_ipv4);
+    broadcast_table();
+  }
+  if (g_app.return_to_irc && irc_in_channel()) room_announce();
 }

@@ -14,6 +14,7 @@
 #include "lobby/map_transfer.h"
 #include "lobby/reach_ops.h"
 #include "lobby/router_ports.h"
+#include "net/address_discovery.h"
 #include "platform/sleep.h"
 
 namespace {
@@ -29,6 +30,8 @@ void empty_host_reader() {
 }  // namespace
 
 void lobby_shutdown() {
+  client_connect_cancel();
+  public_address_lookup_cancel();
   // The goodbye goes after whatever is still queued, as far as the socket takes it now.
   if (g_lobby.host_link != NET_NO_SOCKET) {
     client_sendf("QUIT");

@@ -16,6 +16,9 @@ void toggle_ready();
 void force_start();
 
 // Hosting.
+// The public-address answer came after the lobby opened: the own row, the table and the
+// room's announcement take it.
+void host_public_address_arrived();
 void host_accept(int listener);
 void host_handle_line(int32_t slot_index, char* line);
 void broadcast_table();
@@ -31,7 +34,11 @@ void switch_executable();
 void send_chat(const char* text);
 void send_alert();
 
-// Joining.
+// Joining. client_connect checks the target and starts the join; the lookup and the
+// connect then go on from the frame loop (client_connect_poll, called by lobby_poll).
+bool client_connect_pending();
+void client_connect_poll();
+void client_connect_cancel();
 void client_handle_line(int32_t context, char* line);
 void leave_room(const char* reason);
 void send_hello();

@@ -144,16 +144,12 @@ void detect_local_ipv6(char* out65) {
   }
 }
 
-void lookup_public_address() {
-  chat_log_add("-- fetching public IP from ipify... --");
-  char v4[64];
+void public_address_adopt(const char* v4_answer, const char* v6_answer) {
   char v6[96];
-  fetch_public_ip(discovery_service(SERVICE_PUBLIC_IP_V4), ADDR_FAMILY_V4, v4, sizeof(v4));
-  fetch_public_ip(discovery_service(SERVICE_PUBLIC_IP_V6), ADDR_FAMILY_V6, v6, sizeof(v6));
-
-  if (is_valid_ipv4(v4)) {
-    chat_log_add("-- public IPv4 detected: %s --", v4);
-    text_copy(own_ipv4, sizeof(own_ipv4), v4);
+  text_copy(v6, sizeof(v6), v6_answer);
+  if (is_valid_ipv4(v4_answer)) {
+    chat_log_add("-- public IPv4 detected: %s --", v4_answer);
+    text_copy(own_ipv4, sizeof(own_ipv4), v4_answer);
   } else {
     chat_log_add("!! could not fetch public IPv4 — using LAN IPv4 (online play won't work across networks!)");
   }

@@ -10,7 +10,16 @@ void detect_local_ipv6(char* out65);
 // family: ADDR_FAMILY_V4 or ADDR_FAMILY_V6 (net/address_text.h). service: a host name or
 // address with an optional ":port" ("[v6]:port"); port 80 without one; empty = no lookup.
 int fetch_public_ip(const char* service, int family, char* out, size_t out_size);
-void lookup_public_address();
+
+// The public-address fetch (both families) runs on a worker thread: start logs that it
+// began, poll adopts the answers (own_ipv4/own_ipv6, with their log lines) in the frame
+// that sees them and is true in that frame only.
+void public_address_lookup_start();
+bool public_address_lookup_poll();
+bool public_address_lookup_pending();
+void public_address_lookup_cancel();
+// Takes the services' answers as own addresses where they are usable, logging each.
+void public_address_adopt(const char* v4_answer, const char* v6_answer);
 
 // The outside services discovery talks to. Each comes from its TALVEX_* variable when that
 // is set (the empty value turns that lookup off), else from the built-in default.

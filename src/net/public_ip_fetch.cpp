@@ -1,5 +1,5 @@
 // One plain HTTP/1.0 request to the public-address service, bounded by 3-second waits.
-#include <fcntl.h>
+// Blocking: callers run it on a worker thread.
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -12,19 +12,12 @@
 
 #include "net/address_discovery.h"
 #include "net/address_text.h"
-#include "net/socket_io.h"
 #include "platform/text_copy.h"
 
 namespace {
 
 constexpr int kTimeoutMs = 3000;
 constexpr size_t kReplySize = 2048;
-
-void set_blocking(int sock, bool blocking) {
-  int flags = fcntl(sock, F_GETFL, 0);
-  if (flags < 0) return;
-  fcntl(sock, F_SETFL, blocking ? (flags & ~O_NONBLOCK) : (flags | O_NONBLOCK));
-}
 
 void set_io_timeouts(int sock) {
   timeval tv{};
@@ -35,18 +28,14 @@ void set_io_timeouts(int sock) {
 }
 
 // A blocking socket connected to the first address that answers within the wait, or -1.
+// This runs on a worker thread (public_address_lookup.cpp), so it may block; the send
+// time-out also bounds the connect.
 int connect_first(const addrinfo* list) {
   for (const addrinfo* ai = list; ai; ai = ai->ai_next) {
     int sock = socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC, ai->ai_protocol);
     if (sock < 0) continue;
     set_io_timeouts(sock);
-    set_blocking(sock, false);
-    bool connected = connect(sock, ai->ai_addr, ai->ai_addrlen) == 0;
-    if (!connected && errno == EINPROGRESS) connected = net_wait_connect(sock, kTimeoutMs, nullptr) == 1;
-    if (connected) {
-      set_blocking(sock, true);
-      return sock;
-    }
+    if (connect(sock, ai->ai_addr, ai->ai_addrlen) == 0) return sock;
     close(sock);
   }
   return -1;

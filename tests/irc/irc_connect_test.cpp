@@ -8,10 +8,13 @@
 
 #include "app/message_log.h"
 #include "app/status_line.h"
+#include "irc/chat_commands.h"
 #include "irc/irc_fixture.h"
 #include "irc/irc_session.h"
 #include "net/address_text.h"
 #include "platform/clock.h"
+#include "platform/sleep.h"
+#include "support/silent_resolver.h"
 
 namespace {
 NetAddress make_address(int family, unsigned char last_byte) {
@@ -72,7 +75,7 @@ TEST_F(IrcTest, NameWithBothFamiliesIsTriedOnIpv4First) {
   if (net_resolve("localhost", "1", 0, &probe) != 0 || probe.count < 2) {
     GTEST_SKIP() << "localhost resolves to a single address here; the order is tested on a list";
   }
-  irc_connect();
+  irc_connect_resolved();
   EXPECT_EQ(g_irc.addresses.items[0].family, ADDR_FAMILY_V4);
   EXPECT_TRUE(irc_log_has("[v4] (1/"));
 }
@@ -83,7 +86,7 @@ TEST_F(ScriptedIrc, StalledConnectMovesToTheNextAddressAfterSixSeconds) {
   int port = server.listen("::1");
   ASSERT_GT(port, 0);
   set_irc_server("127.0.0.1", stalled.port());
-  irc_connect();
+  irc_connect_resolved();
   ASSERT_EQ(g_irc.state, IRC_CONNECTING) << irc_log_text();
   EXPECT_STREQ(g_status_line, "IRC: connecting (try 1/1) ...");
   // The second address of a two-address name: the scripted server on ::1.
@@ -113,7 +116,7 @@ TEST_F(IrcTest, StalledLastAddressEndsOffline) {
   StalledListener stalled;
   ASSERT_TRUE(stalled.open());
   set_irc_server("127.0.0.1", stalled.port());
-  irc_connect();
+  irc_connect_resolved();
   ASSERT_EQ(g_irc.state, IRC_CONNECTING);
   clock_advance_fake(6001);
   irc_poll();
@@ -128,7 +131,7 @@ TEST_F(IrcTest, EveryAddressRefused) {
   int port = probe.listen("127.0.0.1");
   probe.close();
   set_irc_server("127.0.0.1", port);
-  irc_connect();
+  irc_connect_resolved();
   ASSERT_TRUE(pump_irc_until([] { return g_irc.state == IRC_OFFLINE; })) << irc_log_text();
   // Some stacks refuse a loopback connect at once, others report it a moment later.
   EXPECT_TRUE(irc_log_has("refused")) << irc_log_text();
@@ -139,7 +142,7 @@ TEST_F(IrcTest, EveryAddressRefused) {
 
 TEST_F(IrcTest, FailedLookupIsReported) {
   set_irc_server("", 6667);
-  irc_connect();
+  irc_connect_resolved();
   EXPECT_EQ(g_irc.state, IRC_OFFLINE);
   EXPECT_TRUE(irc_log_has("!! DNS lookup failed for  (err="));
   EXPECT_TRUE(irc_log_has("!! check internet, try [ DALnet EU ] preset."));
@@ -150,9 +153,44 @@ TEST_F(IrcTest, ConnectStartsAFreshLogAndRoomList) {
   irc_log_add("old line");
   g_irc.room_count = 3;
   set_irc_server("", 6667);
-  irc_connect();
+  irc_connect_resolved();
   EXPECT_FALSE(irc_log_has("old line"));
   EXPECT_EQ(g_irc.room_count, 0);
   EXPECT_TRUE(irc_log_has("*** connecting to :6667 as Duke ***"));
   EXPECT_TRUE(irc_log_has("-- resolving DNS (window may briefly freeze) --"));
+}
+
+TEST_F(IrcTest, SilentServerLookupKeepsFramesGoing) {
+  LineServer probe;
+  int port = probe.listen("127.0.0.1");
+  probe.close();
+  set_irc_server("127.0.0.1", port);
+  SilentResolver silent;
+  irc_connect();
+  for (int i = 0; i < 200; ++i) irc_poll();
+  EXPECT_EQ(g_irc.state, IRC_CONNECTING);
+  EXPECT_TRUE(irc_log_has("-- resolving DNS (window may briefly freeze) --"));
+  EXPECT_FALSE(irc_log_has("-- DNS returned"));
+  char input[32] = "hello";
+  irc_chat_submit(input);
+  EXPECT_TRUE(irc_log_has("-- still connecting (TCP), please wait --"));
+  silent.release();
+  ASSERT_TRUE(pump_irc_until([] { return g_irc.state == IRC_OFFLINE; })) << irc_log_text();
+  EXPECT_TRUE(irc_log_has("-- DNS returned 1 address(es) (IPv4 tried first) --"));
+  EXPECT_TRUE(irc_log_has("!! tried all 1 addresses, none accepted"));
+}
+
+TEST_F(IrcTest, DisconnectForgetsALookupStillRunning) {
+  set_irc_server("127.0.0.1", 6667);
+  SilentResolver silent;
+  irc_connect();
+  irc_disconnect();
+  EXPECT_EQ(g_irc.state, IRC_OFFLINE);
+  silent.release();
+  for (int i = 0; i < 50; ++i) {
+    irc_poll();
+    platform_sleep_ms(1);
+  }
+  EXPECT_FALSE(irc_log_has("-- DNS returned"));
+  EXPECT_EQ(g_irc.socket, NET_NO_SOCKET);
 }

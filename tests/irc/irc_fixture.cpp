@@ -87,6 +87,14 @@ std::string irc_log_text() {
   return all + "[status] " + g_status_line;
 }
 
+void irc_connect_resolved() {
+  irc_connect();
+  for (int i = 0; i < 10000 && irc_lookup_pending(); ++i) {
+    irc_lookup_poll();
+    if (irc_lookup_pending()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
 bool pump_irc_until(const std::function<bool()>& done, int timeout_ms) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   while (std::chrono::steady_clock::now() < deadline) {
@@ -155,7 +163,7 @@ bool ScriptedIrc::connect_session(const std::string& host) {
   int port = server.listen(host);
   if (port <= 0) return false;
   set_irc_server(host, port);
-  irc_connect();
+  irc_connect_resolved();
   client.peer = server.accept();
   if (!client.peer.connected()) return false;
   return client.wait_prefix("USER ");

@@ -20,6 +20,10 @@ int irc_log_count(const std::string& needle);
 std::string irc_log_text();  // every row, one per line, for failure messages
 void set_irc_server(const std::string& host, int port);
 
+// irc_connect, then the frames' share of it until the server's name lookup answered and
+// the first connect started (bounded by real time).
+void irc_connect_resolved();
+
 // Calls irc_poll (and anything else given) until done() holds; bounded by real time.
 bool pump_irc_until(const std::function<bool()>& done, int timeout_ms = 3000);
 

@@ -8,6 +8,9 @@
 #include "lobby/lobby_protocol.h"
 #include "lobby/map_transfer.h"
 #include "platform/clock.h"
+#include "platform/sleep.h"
+#include "net/address_discovery.h"
+#include "support/silent_resolver.h"
 #include "platform/text_copy.h"
 #include "support/launcher_process.h"
 
@@ -25,9 +28,19 @@ struct LobbyClient : LobbyHarness {
     std::snprintf(g_settings.join_lobby_port, sizeof g_settings.join_lobby_port, "%d", port);
     text_copy(g_settings.join_ipv4, sizeof g_settings.join_ipv4, address);
     g_lobby.hosting = 0;
-    client_connect();
+    join_now();
     host = std::make_unique<LinePeer>(server.accept(1000));
     return host->connected() && g_lobby.host_link >= 0;
+  }
+  // Starts the join and runs frames until it connected or failed (the ceiling is only a
+  // hang guard: the lookup answers from a worker thread).
+  void join_now() {
+    client_connect();
+    auto busy = [] { return client_connect_pending() || public_address_lookup_pending(); };
+    for (int i = 0; i < 20000 && busy(); ++i) {
+      frame();
+      if (busy()) platform_sleep_ms(1);
+    }
   }
   // Sends lines as the host and lets the client handle them.
   void host_says(const std::vector<std::string>& lines) {
@@ -174,11 +187,59 @@ TEST_F(LobbyClient, ConnectFailuresExplainThemselves) {
   std::snprintf(g_settings.join_lobby_port, sizeof g_settings.join_lobby_port, "%d", closed_port);
   g_settings.join_family = 4;
   text_copy(g_settings.join_ipv4, sizeof g_settings.join_ipv4, "127.0.0.1");
-  client_connect();
+  join_now();
   EXPECT_EQ(g_lobby.host_link, -1);
   std::string status = g_status_line;
   EXPECT_EQ(status.rfind("CONNECT FAILED: 127.0.0.1:" + std::to_string(closed_port) + " (err=", 0), 0u);
   EXPECT_NE(status.find(" (host is not accepting connections - is the host hosting?)"),
             std::string::npos);
   EXPECT_TRUE(log_has("!! CONNECT FAILED: 127.0.0.1:"));
+}
+
+TEST_F(LobbyClient, SilentLookupLeavesTheFrameLoopRunning) {
+  int port = server.listen("127.0.0.1");
+  std::snprintf(g_settings.join_lobby_port, sizeof g_settings.join_lobby_port, "%d", port);
+  text_copy(g_settings.join_ipv4, sizeof g_settings.join_ipv4, "127.0.0.1");
+  SilentResolver silent;
+  client_connect();
+  place_take();
+  EXPECT_TRUE(client_connect_pending());
+  // Frames go on while the lookup hangs; nothing is connected or reported meanwhile.
+  for (int i = 0; i < 200; ++i) frame();
+  EXPECT_TRUE(client_connect_pending());
+  EXPECT_EQ(g_lobby.host_link, -1);
+  EXPECT_FALSE(log_has("CONNECT FAILED"));
+  EXPECT_EQ(place_take(), PLACE_STAY);
+  // Once the answer comes the join completes as before.
+  silent.release();
+  for (int i = 0; i < 20000 && client_connect_pending(); ++i) {
+    frame();
+    platform_sleep_ms(1);
+  }
+  EXPECT_EQ(silent.calls(), 1);
+  host = std::make_unique<LinePeer>(server.accept(1000));
+  ASSERT_TRUE(host->connected());
+  EXPECT_GE(g_lobby.host_link, 0);
+  EXPECT_EQ(place_take(), PLACE_LOBBY);
+  EXPECT_STREQ(g_status_line, "CONNECTED. WAITING FOR SERVER GREETING...");
+}
+
+TEST_F(LobbyClient, AbandonedLookupDoesNotHoldTheNextJoin) {
+  SilentResolver silent;
+  text_copy(g_settings.join_ipv4, sizeof g_settings.join_ipv4, "127.0.0.1");
+  client_connect();
+  for (int i = 0; i < 20; ++i) frame();
+  // A new join while the first lookup still hangs forgets that one; its late answer
+  // changes nothing.
+  silent.stop_catching();
+  ASSERT_TRUE(connect_client());
+  net_socket link = g_lobby.host_link;
+  silent.release();
+  for (int i = 0; i < 50; ++i) {
+    frame();
+    platform_sleep_ms(1);
+  }
+  EXPECT_FALSE(client_connect_pending());
+  EXPECT_EQ(g_lobby.host_link, link);
+  EXPECT_EQ(silent.calls(), 1);
 }

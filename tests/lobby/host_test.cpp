@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <thread>
 
 #include "app/settings.h"
@@ -6,6 +7,8 @@
 #include "lobby/player_table.h"
 #include "lobby/lobby_protocol.h"
 #include "lobby/map_transfer.h"
+#include "net/address_discovery.h"
+#include "support/launcher_process.h"
 #include "platform/clock.h"
 #include "platform/text_copy.h"
 
@@ -250,4 +253,36 @@ TEST_F(LobbyHost, LinesAroundTheStartingReadyAreHandledOnce) {
   EXPECT_EQ(launches, 1);
   EXPECT_EQ(log_count("<Ann> once"), 1);
   EXPECT_EQ(log_count("ALL PLAYERS READY"), 1);
+}
+
+// The public-address service answers only after a player joined: the lobby is open
+// meanwhile, and the answer then reaches the own row and every player's table.
+TEST_F(LobbyHost, LatePublicAddressReachesTheTable) {
+  LineServer service;
+  int service_port = service.listen("127.0.0.1");
+  ASSERT_NE(service_port, 0);
+  setenv("TALVEX_PUBLIC_IP_V4", ("127.0.0.1:" + std::to_string(service_port)).c_str(), 1);
+  setenv("TALVEX_PUBLIC_IP_V6", "", 1);
+  int port = free_tcp_port();
+  std::snprintf(g_settings.host_lobby_port, sizeof g_settings.host_lobby_port, "%d", port);
+  host_start();
+  EXPECT_TRUE(public_address_lookup_pending());
+  LinePeer a = join(port, "Ann");
+  EXPECT_TRUE(public_address_lookup_pending()) << "the lobby opened before the answer";
+  EXPECT_FALSE(log_has("public IPv4 detected"));
+
+  LinePeer http = service.accept(3000);
+  ASSERT_TRUE(http.connected());
+  std::string request;
+  ASSERT_TRUE(http.read_line(&request, 3000));
+  EXPECT_EQ(request, "GET / HTTP/1.0");
+  http.send_line("HTTP/1.0 200 OK\r");
+  http.send_line("\r");
+  http.send_line("203.0.113.9");
+  http.close();
+  std::string line;
+  EXPECT_TRUE(expect_line(a, "PEER 0 HOSTY self 23513 0 203.0.113.9 ", &line, 20000));
+  EXPECT_TRUE(log_has("-- public IPv4 detected: 203.0.113.9 --"));
+  EXPECT_STREQ(g_players.slots[g_lobby.my_index].ipv4, "203.0.113.9");
+  setenv("TALVEX_PUBLIC_IP_V4", "", 1);
 }

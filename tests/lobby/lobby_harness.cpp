@@ -1,4 +1,5 @@
 #include "lobby/lobby_harness.h"
+#include "platform/sleep.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -73,6 +74,12 @@ int LobbyHarness::start_host(const char* password) {
   }
   g_lobby.hosting = 1;
   host_start();
+  // The public-address fetch answers from a worker (at once, with the services off); let
+  // it land before any peer joins so that tests see a settled table.
+  for (int i = 0; i < 30000 && public_address_lookup_pending(); ++i) {
+    lobby_poll();
+    if (public_address_lookup_pending()) platform_sleep_ms(1);
+  }
   return g_lobby.listen_primary >= 0 ? port : 0;
 }
 

@@ -1,4 +1,5 @@
 #include "net/address_discovery.h"
+#include "platform/sleep.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -118,6 +119,15 @@ TEST_F(AddressDiscoveryTest, FetchRefusedOrOffFailsWithoutWaiting) {
   EXPECT_STREQ(out, "");
 }
 
+namespace {
+// Starts the fetch and polls it the way the frame loop does until the answers are taken
+// (the ceiling is only a hang guard).
+void lookup_and_wait() {
+  public_address_lookup_start();
+  for (int i = 0; i < 30000 && !public_address_lookup_poll(); ++i) platform_sleep_ms(1);
+}
+}  // namespace
+
 TEST_F(AddressDiscoveryTest, LookupAdoptsValidAnswers) {
   HttpStub v4(reply_with_body("203.0.113.9\n"));
   HttpStub v6(reply_with_body("2001:db8::7\n"), true);
@@ -125,7 +135,7 @@ TEST_F(AddressDiscoveryTest, LookupAdoptsValidAnswers) {
   setenv("TALVEX_PUBLIC_IP_V6", v6.endpoint().c_str(), 1);
   std::strcpy(own_ipv4, "192.168.1.5");
   std::strcpy(own_ipv6, "fd00::2");
-  lookup_public_address();
+  lookup_and_wait();
   EXPECT_STREQ(own_ipv4, "203.0.113.9");
   EXPECT_STREQ(own_ipv6, "2001:db8::7");
   std::vector<std::string> expected = {"-- fetching public IP from ipify... --",
@@ -141,7 +151,7 @@ TEST_F(AddressDiscoveryTest, LookupKeepsLocalAddressesOnBadAnswers) {
   setenv("TALVEX_PUBLIC_IP_V6", v6.endpoint().c_str(), 1);
   std::strcpy(own_ipv4, "192.168.1.5");
   std::strcpy(own_ipv6, "fd00::2");
-  lookup_public_address();
+  lookup_and_wait();
   EXPECT_STREQ(own_ipv4, "192.168.1.5");
   EXPECT_STREQ(own_ipv6, "fd00::2");
   std::vector<std::string> expected = {
@@ -153,7 +163,7 @@ TEST_F(AddressDiscoveryTest, LookupKeepsLocalAddressesOnBadAnswers) {
 
 TEST_F(AddressDiscoveryTest, LookupWithServicesOffContactsNobody) {
   HttpStub bystander(reply_with_body("203.0.113.9"));
-  lookup_public_address();
+  lookup_and_wait();
   EXPECT_EQ(bystander.connections(), 0);
   EXPECT_STREQ(own_ipv4, "?.?.?.?");
   std::vector<std::string> expected = {
