@@ -1,7 +1,7 @@
 #include "app/window_hooks.h"
 
 namespace {
-WindowHooks g_hooks = {nullptr, nullptr, nullptr, nullptr};
+WindowHooks g_hooks = {nullptr, nullptr, nullptr};
 
 void call(void (*hook)()) {
   if (hook) hook();
@@ -10,6 +10,5 @@ void call(void (*hook)()) {
 
 void window_hooks_install(const WindowHooks& hooks) { g_hooks = hooks; }
 void window_pump_events() { call(g_hooks.pump_events); }
-void window_present_busy_frame() { call(g_hooks.present_busy_frame); }
 void sound_chat_cue() { call(g_hooks.chat_cue); }
 void sound_alert() { call(g_hooks.alert_cue); }

@@ -6,13 +6,11 @@
 // nothing.
 struct WindowHooks {
   void (*pump_events)();         // let the window system deliver its events
-  void (*present_busy_frame)();  // draw and present one frame before a blocking call
   void (*chat_cue)();            // a chat line arrived
   void (*alert_cue)();           // an alert arrived or was raised here
 };
 
 void window_hooks_install(const WindowHooks& hooks);
 void window_pump_events();
-void window_present_busy_frame();
 void sound_chat_cue();
 void sound_alert();

@@ -87,14 +87,6 @@ bool open_fonts() {
 
 void pump_events() { SDL_PumpEvents(); }
 
-void present_busy_frame() {
-  g_app.clicked = 0;
-  g_app.right_clicked = 0;
-  frame_draw_screen();
-  SDL_RenderPresent(g_app.renderer);
-  SDL_PumpEvents();
-}
-
 void start_console_request() {
   if (!g_app.cli_host_request && !g_app.cli_join_request) return;
   console_start();
@@ -129,7 +121,7 @@ int startup_run(int argc, char** argv) {
                         "Could not load a font. Place a 'font.ttf' next to the exe, or ensure "
                         "Consolas/Courier is installed.");
   }
-  window_hooks_install(WindowHooks{pump_events, present_busy_frame, sound_chat_play, sound_alert_play});
+  window_hooks_install(WindowHooks{pump_events, sound_chat_play, sound_alert_play});
   config_load();
   sound_startup();
   sound_open_chat_cues();

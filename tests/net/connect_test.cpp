@@ -92,10 +92,10 @@ TEST(WaitConnect, SilentPortTimesOutAndPumpsWindow) {
   ASSERT_GE(pending, 0) << "the accept queue never filled";
 
   g_pumps = 0;
-  window_hooks_install({[] { ++g_pumps; }, nullptr, nullptr, nullptr});
+  window_hooks_install({[] { ++g_pumps; }, nullptr, nullptr});
   int err = 0;
   EXPECT_EQ(net_wait_connect(pending, 350, &err), 0);
-  window_hooks_install({nullptr, nullptr, nullptr, nullptr});
+  window_hooks_install({nullptr, nullptr, nullptr});
   EXPECT_EQ(err, net_code_timed_out());
   EXPECT_EQ(net_error_kind(err), NET_ERR_TIMED_OUT);
   EXPECT_EQ(g_pumps, 4);  // the whole wait ran, in slices of 100, 100, 100 and 50 ms
