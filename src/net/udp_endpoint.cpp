@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/text_copy.h"
+#include "platform/udp_probe.h"
 
 namespace {
 bool socket_is_v6(net_socket sock) {
@@ -19,42 +20,13 @@ bool socket_is_v6(net_socket sock) {
          ss.ss_family == AF_INET6;
 }
 
-net_socket bound_socket(int family, int port, int* error_code) {
-  int fd = socket(family, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) {
-    *error_code = errno;
-    return NET_NO_SOCKET;
-  }
-  int rc;
-  if (family == AF_INET6) {
-    int off = 0;
-    setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off);
-    sockaddr_in6 a{};
-    a.sin6_family = AF_INET6;
-    a.sin6_addr = in6addr_any;
-    a.sin6_port = htons(static_cast<uint16_t>(port));
-    rc = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  } else {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_ANY);
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    rc = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  }
-  if (rc != 0) {
-    *error_code = errno;
-    close(fd);
-    return NET_NO_SOCKET;
-  }
-  return fd;
-}
 }  // namespace
 
 net_socket udp_endpoint_open(int port, int* error_code) {
   *error_code = 0;
-  net_socket s = bound_socket(AF_INET6, port, error_code);
-  if (s != NET_NO_SOCKET) return s;
-  return bound_socket(AF_INET, port, error_code);
+  int fd = udp_bind_any(6, port, error_code);
+  if (fd < 0) fd = udp_bind_any(4, port, error_code);
+  return fd < 0 ? NET_NO_SOCKET : fd;
 }
 
 bool udp_endpoint_send(net_socket sock, const char* address, int port, const void* data,

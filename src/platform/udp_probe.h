@@ -1,6 +1,11 @@
 #pragma once
 #include <cstddef>
 
+// A UDP socket bound to the port on every address of the family (4 or 6; IPv6
+// dual-stack), close-on-exec and non-blocking; -1 with *error set to the native error
+// when it cannot be made or bound.
+int udp_bind_any(int family, int port, int* error);
+
 // Whether a UDP socket of the family (4 or 6; IPv6 dual-stack) can bind the port on every
 // address right now: 1 free, 0 busy (*error set to the native error), -1 when a socket of
 // that family cannot be created at all.

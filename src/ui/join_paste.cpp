@@ -15,13 +15,16 @@ bool join_address_focused() {
          (g_focus.field == g_settings.join_ipv4 || g_focus.field == g_settings.join_ipv6);
 }
 
-int join_paste_endpoint(const char* pasted) {
+int join_paste_endpoint(const char* pasted, bool port_anyway) {
   char host[96] = {0};
   char port[16];
   text_copy(port, sizeof port, g_settings.join_lobby_port);
   parse_pasted_endpoint(pasted, host, port);
   strip_brackets(host);
-  if (!host[0]) return 0;
+  if (!host[0]) {
+    if (port_anyway) text_copy(g_settings.join_lobby_port, sizeof g_settings.join_lobby_port, port);
+    return 0;
+  }
   if (looks_like_ipv6(host)) {
     text_copy(g_settings.join_ipv6, sizeof g_settings.join_ipv6, host);
     g_settings.join_family = 6;

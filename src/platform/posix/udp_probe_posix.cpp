@@ -8,9 +8,12 @@
 #include "platform/text_copy.h"
 #include "platform/udp_probe.h"
 
-int udp_probe_bind(int family, int port, int* error) {
-  int fd = socket(family == 6 ? AF_INET6 : AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
+int udp_bind_any(int family, int port, int* error) {
+  int fd = socket(family == 6 ? AF_INET6 : AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) {
+    *error = errno;
+    return -1;
+  }
   int rc;
   if (family == 6) {
     int off = 0;
@@ -27,10 +30,25 @@ int udp_probe_bind(int family, int port, int* error) {
     a.sin_port = htons(static_cast<uint16_t>(port));
     rc = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
   }
-  int err = errno;
-  close(fd);
-  if (rc == 0) return 1;
-  *error = err;
+  if (rc != 0) {
+    *error = errno;
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+int udp_probe_bind(int family, int port, int* error) {
+  int probe_error = 0;
+  int fd = udp_bind_any(family, port, &probe_error);
+  if (fd >= 0) {
+    close(fd);
+    return 1;
+  }
+  // Only a refused bind means the port is taken; a socket that could not be made at all
+  // (a family the machine lacks, no descriptors left) says nothing about the port.
+  if (probe_error != EADDRINUSE && probe_error != EACCES && probe_error != EADDRNOTAVAIL) return -1;
+  *error = probe_error;
   return 0;
 }
 

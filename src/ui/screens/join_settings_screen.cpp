@@ -12,6 +12,7 @@
 #include "net/address_text.h"
 #include "platform/text_copy.h"
 #include "ui/exe_field.h"
+#include "ui/join_paste.h"
 #include "ui/kit.h"
 #include "ui/screens/settings_forms.h"
 
@@ -73,26 +74,7 @@ int small_button(const Box& b, const char* label) {
 }
 }  // namespace
 
-void join_paste_text(const char* pasted) {
-  char host[96] = {0};
-  char port[16];
-  text_copy(port, sizeof port, g_settings.join_lobby_port);
-  parse_pasted_endpoint(pasted, host, port);
-  strip_brackets(host);
-  if (host[0]) {
-    if (looks_like_ipv6(host)) {
-      text_copy(g_settings.join_ipv6, sizeof g_settings.join_ipv6, host);
-      g_settings.join_family = 6;
-      status_set("PASTED IPv6 -> %s : %s", host, port);
-    } else {
-      text_copy(g_settings.join_ipv4, sizeof g_settings.join_ipv4, host);
-      g_settings.join_family = 4;
-      status_set("PASTED IPv4 -> %s : %s", host, port);
-    }
-    text_copy(g_lobby.last_target, sizeof g_lobby.last_target, host);
-  }
-  text_copy(g_settings.join_lobby_port, sizeof g_settings.join_lobby_port, port);
-}
+void join_paste_text(const char* pasted) { join_paste_endpoint(pasted, true); }
 
 void draw_join_settings_screen() {
   const auto& L = kLayout;
