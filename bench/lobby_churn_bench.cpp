@@ -15,18 +15,6 @@
 #include "support/line_peer.cpp"
 #include "support/private_network.cpp"
 
-namespace {
-int open_descriptors(pid_t pid) {
-  int n = 0;
-  std::error_code ec;
-  for (auto it = std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec);
-       !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-    ++n;
-  }
-  return n;
-}
-}  // namespace
-
 int main(int argc, char** argv) {
   int cycles = argc > 1 ? std::atoi(argv[1]) : 1000;
   if (cycles < 1) cycles = 1;

@@ -32,16 +32,6 @@ struct E2eNetwork : PrivateNetwork {
 #define SKIP_WITHOUT_NAMESPACE(net) \
   if (!(net).ok()) GTEST_SKIP() << "private network namespaces are refused here (run as root)"
 
-// Open descriptors of a process, from /proc.
-int open_descriptors(pid_t pid) {
-  int n = 0;
-  std::error_code ec;
-  for (auto it = std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec);
-       !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-    ++n;
-  }
-  return n;
-}
 
 void map_bytes_file(const std::string& path, size_t n) {
   std::ofstream out(path, std::ios::binary);

@@ -59,5 +59,8 @@ int free_tcp_port();
 // Reads a whole file; empty when missing.
 std::string read_file(const std::string& path);
 
+// Open descriptors of a process, from /proc.
+int open_descriptors(pid_t pid);
+
 // Makes a fresh temporary directory and returns its path.
 std::string make_temp_dir(const std::string& tag);
