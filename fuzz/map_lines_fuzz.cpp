@@ -1,7 +1,7 @@
 // Map reception driven by received lines (MAPSTART, MAPCHUNK, MAPEND, MAPABORT, anything
 // else) into a scratch maps folder. Whatever arrives, the reception stays within its
 // announced size, files appear only inside the folder, only complete maps keep a name,
-// and no unfinished file outlives the reception.
+// no map replaces another, and no unfinished file outlives the reception.
 #include <unistd.h>
 
 #include <cstddef>
@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "app/message_log.h"
@@ -40,7 +42,14 @@ void set_up_once() {
   g_dir = g_parent / "maps";
   fs::create_directories(g_dir);
   text_copy(g_settings.maps_dir, sizeof(g_settings.maps_dir), g_dir.c_str());
+  // A long run receives far more than a player's cap.
+  setenv("TALVEX_MAP_QUOTA_MB", "1073741824", 1);
   table_init();
+}
+
+std::string file_bytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 void handle_line(const char* line) {
@@ -53,8 +62,14 @@ void handle_line(const char* line) {
   if (std::strcmp(word, "MAPEND") == 0 && map_rx_active()) {
     std::string name = map_rx_name();
     bool complete = g_map_receive.received == g_map_receive.expected;
+    std::string before = file_bytes(g_dir / name);
+    bool existed = fs::exists(g_dir / name);
     if (map_rx_end() != (complete ? 1 : 0)) std::abort();
+    if (existed && file_bytes(g_dir / name) != before) std::abort();
+    // Stored under its name or beside a file of that name, never elsewhere.
     if (complete && !fs::is_regular_file(g_dir / name)) std::abort();
+    if (complete && fs::path(map_rx_stored_path()).parent_path() != g_dir) std::abort();
+    if (complete && !map_name_is_stored_form(name.c_str(), map_rx_stored_name())) std::abort();
   }
   if (map_rx_active() && (g_map_receive.received < 0 || g_map_receive.received > g_map_receive.expected)) {
     std::abort();

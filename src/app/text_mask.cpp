@@ -22,16 +22,21 @@ int utf8_length(const unsigned char* p) {
 }  // namespace
 
 void text_mask_controls(char* text, bool keep_newline) {
-  unsigned char* p = reinterpret_cast<unsigned char*>(text);
-  while (*p) {
-    int n = *p >= 0x80 ? utf8_length(p) : 0;
-    if (n > 0) {
-      p += n;
+  const unsigned char* r = reinterpret_cast<const unsigned char*>(text);
+  unsigned char* w = reinterpret_cast<unsigned char*>(text);
+  while (*r) {
+    int n = *r >= 0x80 ? utf8_length(r) : 0;
+    // U+0080..U+009F written as UTF-8 are the same C1 controls as the lone bytes.
+    bool c1_character = n == 2 && r[0] == 0xC2 && r[1] <= 0x9F;
+    if (n > 0 && !c1_character) {
+      for (int i = 0; i < n; ++i) *w++ = *r++;
       continue;
     }
-    unsigned char c = *p;
-    bool control = (c < 32 && !(keep_newline && c == '\n')) || c == 127 || (c >= 0x80 && c <= 0x9F);
-    if (control) *p = '?';
-    ++p;
+    unsigned char c = *r;
+    bool control = c1_character || (c < 32 && !(keep_newline && c == '\n')) || c == 127 ||
+                   (c >= 0x80 && c <= 0x9F);
+    *w++ = control ? '?' : c;
+    r += c1_character ? 2 : 1;
   }
+  *w = '\0';
 }

@@ -47,6 +47,11 @@ void handle_map(const char* arg) {
     g_lobby.selected_map[0] = '\0';
     return;
   }
+  // The host took our upload when it selects it (under the name it stored it as).
+  map_stream_confirmed(LINK_TO_HOST, arg);
+  // The map just received from the host may be kept here under another name, beside a
+  // different file of its own name: the selection means the received one.
+  if (arg[0] && std::strcmp(arg, map_rx_announced_name()) == 0) arg = map_rx_stored_name();
   text_copy(g_lobby.selected_map, sizeof g_lobby.selected_map, arg);
   if (arg[0]) {
     chat_log_add("-- HOST SELECTED MAP: %s --", arg);
@@ -131,6 +136,7 @@ void handle_quit(const char* arg) {
 }
 
 void handle_hostexe(const char* arg) {
+  if (std::strlen(arg) >= sizeof g_lobby.room_exe) return;  // no executable name is that long
   const char* mine = exe_file_name(g_settings.exe_path);
   if (arg[0]) text_copy(g_lobby.room_exe, sizeof g_lobby.room_exe, arg);
   if (!arg[0] || ascii_equals_nocase(arg, mine)) {
@@ -142,7 +148,9 @@ void handle_hostexe(const char* arg) {
   status_set("EXE MISMATCH: host=%s  you=%s", arg, mine);
 }
 
+// "_" is the empty value; a value longer than the buffer makes the line invalid.
 void copy_or_empty(char* dst, size_t size, const char* arg) {
+  if (std::strlen(arg) >= size) return;
   text_copy(dst, size, std::strcmp(arg, "_") == 0 ? "" : arg);
 }
 
@@ -158,8 +166,10 @@ bool handle_map_line(const char* word, const char* arg) {
   } else if (std::strcmp(word, "MAPCHUNK") == 0) {
     map_rx_chunk(arg);
   } else if (std::strcmp(word, "MAPABORT") == 0) {
-    // Without a reception here it answers our own upload: the host refused it.
-    if (!map_rx_active() && map_stream_active(LINK_TO_HOST)) {
+    // send_failed ends the host's own stream to us; every other reason (busy, refused)
+    // refuses our upload and leaves a map coming to us alone.
+    bool refusal = std::strcmp(arg, MAPABORT_SEND_FAILED) != 0;
+    if (map_stream_active(LINK_TO_HOST) && (refusal || !map_rx_active())) {
       map_stream_stop(LINK_TO_HOST);
       chat_log_add("!! .MAP UPLOAD REFUSED BY HOST: %s", arg[0] ? arg : "unknown");
     } else {

@@ -7,6 +7,7 @@
 #include "app/console_print.h"
 #include "app/message_log.h"
 #include "app/settings.h"
+#include "app/text_mask.h"
 #include "app/window_hooks.h"
 #include "lobby/host_links.h"
 #include "lobby/host_map_relay.h"
@@ -61,6 +62,9 @@ void handle_hello(int k, const char* arg) {
     return;
   }
   const char* own_exe = exe_file_name(g_settings.exe_path);
+  // Names and executables travel to every player in PEER lines: no control reaches them.
+  text_mask_controls(f.name, false);
+  text_mask_controls(f.exe, false);
   text_copy(s.exe, sizeof s.exe, f.exe[0] ? f.exe : "?");
   if (f.exe[0] && !ascii_equals_nocase(f.exe, own_exe)) {
     chat_log_add("!! %s uses a DIFFERENT port (%s) - flagged with (!) (room is %s) !!", f.name,
@@ -83,8 +87,9 @@ void handle_hello(int k, const char* arg) {
   broadcast_table();
 }
 
-void handle_chat(int k, const char* arg) {
+void handle_chat(int k, char* arg) {
   const PlayerSlot& s = g_players.slots[k];
+  text_mask_controls(arg, false);
   chat_log_add("<%s> %s", s.name, arg);
   sound_chat_cue();
   host_send_all("CHAT %s %s", s.name, arg);
@@ -121,6 +126,7 @@ void handle_myexe(int k, const char* arg) {
   PlayerSlot& s = g_players.slots[k];
   char exe[64];
   if (read_exe_field(arg, exe) < 1) return;
+  text_mask_controls(exe, false);
   text_copy(s.exe, sizeof s.exe, exe);
   chat_log_add("-- %s switched port to %s --", or_peer(s.name), exe);
   broadcast_table();
@@ -166,8 +172,10 @@ void host_handle_line(int32_t k, char* line) {
   PlayerSlot& s = g_players.slots[k];
   if (s.sock == NET_NO_SOCKET || s.is_local) return;
   char word[16];
-  const char* arg = "";
-  parse_command(line, word, &arg);
+  const char* rest = "";
+  parse_command(line, word, &rest);
+  // The argument is part of this line: what the host relays is masked in place.
+  char* arg = line + (rest - line);
   if (!s.authed) {
     handle_auth(k, word, arg);
     return;

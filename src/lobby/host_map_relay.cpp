@@ -10,6 +10,10 @@ namespace {
 int g_rx_slot = -1;  // the client whose MAPSTART opened the reception
 
 bool from_sender(int k) { return map_rx_active() && k == g_rx_slot; }
+
+// The uploader learns that its map was not taken, so that it does not count it as
+// delivered.
+void tell_uploader_refused(int k) { host_sendf(k, "MAPABORT %s", MAPABORT_REFUSED); }
 }  // namespace
 
 void host_map_start(int k, const char* arg) {
@@ -20,10 +24,13 @@ void host_map_start(int k, const char* arg) {
   }
   map_rx_start(arg);
   g_rx_slot = map_rx_active() ? k : -1;
+  if (g_rx_slot < 0) tell_uploader_refused(k);
 }
 
 void host_map_chunk(int k, const char* arg) {
-  if (from_sender(k)) map_rx_chunk(arg);
+  if (!from_sender(k)) return;
+  map_rx_chunk(arg);
+  if (!map_rx_active()) tell_uploader_refused(k);
 }
 
 void host_map_abort(int k, const char* arg) {
@@ -34,13 +41,14 @@ void host_map_abort(int k, const char* arg) {
 
 void host_map_end(int k) {
   if (!from_sender(k)) return;
-  char name[80];
-  text_copy(name, sizeof name, map_rx_name());
-  char path[260];
-  map_target_path(name, path);
   int complete = map_rx_end();
   g_rx_slot = -1;
-  if (!complete || !name[0]) return;
+  if (!complete) {
+    tell_uploader_refused(k);
+    return;
+  }
+  char path[MAP_PATH_SIZE];
+  text_copy(path, sizeof path, map_rx_stored_path());
   // Each stream ends on its own; a failed one costs that player the map, never its seat.
   for (int j = 0; j < MAX_PLAYERS; ++j) {
     const PlayerSlot& s = g_players.slots[j];
@@ -54,6 +62,13 @@ void host_map_slot_gone(int k) {
   if (!from_sender(k)) return;
   map_rx_reset();
   g_rx_slot = -1;
+}
+
+void map_reception_tick() {
+  int sender = g_rx_slot;
+  if (!map_rx_expire()) return;
+  g_rx_slot = -1;
+  if (g_lobby.hosting && sender >= 0) tell_uploader_refused(sender);
 }
 
 int host_map_rx_percent(int k) { return from_sender(k) ? map_rx_percent() : -1; }

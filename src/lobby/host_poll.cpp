@@ -3,6 +3,7 @@
 #include "app/settings.h"
 #include "app/status_line.h"
 #include "lobby/host_links.h"
+#include "lobby/host_map_relay.h"
 #include "lobby/lobby_ops.h"
 #include "net/address_discovery.h"
 #include "lobby/lobby_read.h"
@@ -83,6 +84,7 @@ void lobby_poll() {
   }
   reach_tick();
   router_ports_tick();
+  map_reception_tick();
 }
 
 void host_accept(int listener) {

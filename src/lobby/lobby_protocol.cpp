@@ -14,8 +14,13 @@ void parse_command(const char* line, char* word16, const char** arg) {
   const char* p = line;
   while (is_word_blank(*p)) ++p;
   int n = 0;
-  while (n < LOBBY_WORD_MAX && *p != '\0' && !is_word_blank(*p)) word16[n++] = *p++;
-  word16[n] = '\0';
+  while (*p != '\0' && !is_word_blank(*p)) {
+    if (n <= LOBBY_WORD_MAX) word16[n] = *p;
+    ++n;
+    ++p;
+  }
+  // A longer word is no command: cut, it could pass for a real one.
+  word16[n <= LOBBY_WORD_MAX ? n : 0] = '\0';
   while (is_word_blank(*p)) ++p;
   *arg = p;
 }

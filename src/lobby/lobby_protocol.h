@@ -20,6 +20,8 @@ constexpr char QUIT_PROTOCOL_MISMATCH[] = "protocol_mismatch";
 constexpr char QUIT_EXE_MISMATCH[] = "exe_mismatch";
 constexpr char MAPABORT_SEND_FAILED[] = "send_failed";
 constexpr char MAPABORT_BUSY[] = "busy";  // another player's map is being received
+constexpr char MAPABORT_REFUSED[] = "refused";  // the receiver did not take the upload
+// Every MAPABORT reason but send_failed is a receiver refusing the map it is sent.
 constexpr char ARGS_NONE[] = "_";  // SETARGS / GAMEMODE / ALERT placeholder
 
 constexpr int LOBBY_WORD_MAX = 15;  // command word; its buffer holds 16 bytes
@@ -32,9 +34,10 @@ constexpr uint32_t LOBBY_PING_ROUND_MS = 3000;
 constexpr uint32_t LOBBY_ARGS_SETTLE_MS = 600;
 constexpr uint32_t LOBBY_ALERT_COOLDOWN_MS = 10000;
 
-// Splits a received line: skips leading blanks, takes at most 15 characters up to a blank
-// as the command word (word16 receives it, terminated), skips the blanks after it; *arg
-// points at the rest of the line, verbatim with its inner and trailing blanks.
+// Splits a received line: skips leading blanks, takes the characters up to a blank as the
+// command word (word16 receives it, terminated; a word longer than 15 characters is no
+// command and comes out empty), skips the blanks after it; *arg points at the rest of the
+// line, verbatim with its inner and trailing blanks.
 void parse_command(const char* line, char* word16, const char** arg);
 
 // A whole argument read as a decimal number: leading white space, an optional sign and the
@@ -44,14 +47,17 @@ long read_number(const char* text);
 // The same for PONG's unsigned 32-bit tick; a minus sign wraps as in C.
 uint32_t read_unsigned(const char* text);
 
-// Field lists: fields separated by white space, read in order. A text field takes at most
-// out_size - 1 non-blank characters (the rest of a longer run starts the next field); a
-// number takes an optionally signed decimal integer. After the first field that does not
-// match, every further read fails too and leaves its output (the default) untouched.
+// Field lists: fields separated by white space, read in order. A text field takes a run
+// of at most out_size - 1 non-blank characters; a longer run is not read and marks the
+// reader overlong (the line readers below then report 0 fields: the whole line is
+// invalid). A number takes an optionally signed decimal integer. After the first field
+// that does not match, every further read fails too and leaves its output (the default)
+// untouched.
 struct FieldReader {
   const char* pos;
   int count;  // fields read so far
   bool stopped;
+  bool overlong;  // a text field did not fit its buffer
 };
 
 void field_reader_begin(FieldReader* reader, const char* text);

@@ -35,7 +35,45 @@ bool exe_dir(char* out260) {
   return true;
 }
 
+constexpr size_t kHashDigits = 8;
+
+// The parts of a stored form: the stem as it is kept (cut so that stem, "-", the digits
+// and the extension fit MAP_NAME_MAX) and the extension (from the last dot; may be empty).
+void split_for_stored_form(const char* name, size_t* stem_kept, const char** ext) {
+  const char* dot = std::strrchr(name, '.');
+  *ext = dot ? dot : name + std::strlen(name);
+  size_t stem = static_cast<size_t>(*ext - name);
+  size_t room = MAP_NAME_MAX - 1 - kHashDigits;
+  size_t ext_len = std::strlen(*ext);
+  room = ext_len < room ? room - ext_len : 0;
+  *stem_kept = stem < room ? stem : room;
+}
+
+bool is_lower_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
+
 }  // namespace
+
+void map_stored_name(const char* name, const unsigned char digest[SHA1_DIGEST_BYTES],
+                     char* out80) {
+  size_t stem = 0;
+  const char* ext = nullptr;
+  split_for_stored_form(name, &stem, &ext);
+  std::snprintf(out80, MAP_NAME_MAX + 1, "%.*s-%02x%02x%02x%02x%s", static_cast<int>(stem), name,
+                digest[0], digest[1], digest[2], digest[3], ext);
+}
+
+bool map_name_is_stored_form(const char* name, const char* stored) {
+  if (std::strcmp(name, stored) == 0) return true;
+  size_t stem = 0;
+  const char* ext = nullptr;
+  split_for_stored_form(name, &stem, &ext);
+  if (std::strlen(stored) != stem + 1 + kHashDigits + std::strlen(ext)) return false;
+  if (std::strncmp(stored, name, stem) != 0 || stored[stem] != '-') return false;
+  for (size_t i = 0; i < kHashDigits; ++i) {
+    if (!is_lower_hex(stored[stem + 1 + i])) return false;
+  }
+  return std::strcmp(stored + stem + 1 + kHashDigits, ext) == 0;
+}
 
 bool is_safe_map_name(const char* name) {
   if (std::strlen(name) > 259) return false;

@@ -1,7 +1,9 @@
 // Receiving a map: MAPSTART opens a reception, MAPCHUNK lines fill it, MAPEND completes it.
 // The bytes are written to an unfinished file beside the target; only a complete
-// reception is renamed to the map's name, every other ending deletes it.
+// reception gets a map name (never one that holds other content), every other ending
+// deletes it.
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 
 #include "app/message_log.h"
@@ -11,12 +13,41 @@
 #include "lobby/lobby_protocol.h"
 #include "lobby/map_transfer.h"
 #include "lobby/player_table.h"
+#include "platform/clock.h"
 #include "platform/file_store.h"
+#include "platform/files.h"
 #include "platform/text_copy.h"
 
 MapReceive g_map_receive = {};
 
 namespace {
+
+struct StoredMap {
+  char path[MAP_PATH_SIZE];
+  char name[MAP_NAME_MAX + 1];
+  char announced[MAP_NAME_MAX + 1];
+};
+StoredMap g_stored = {};
+long long g_received_bytes = 0;  // stored from peers in this run
+
+// True when the file at path holds exactly size bytes with that digest.
+bool file_has_content(const char* path, long size, const unsigned char digest[SHA1_DIGEST_BYTES]) {
+  FILE* f = std::fopen(path, "rb");
+  if (!f) return false;
+  Sha1Context ctx;
+  sha1_init(&ctx);
+  unsigned char buf[8192];
+  long total = 0;
+  size_t n = 0;
+  while (total <= size && (n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+    sha1_update(&ctx, buf, n);
+    total += static_cast<long>(n);
+  }
+  std::fclose(f);
+  unsigned char got[SHA1_DIGEST_BYTES];
+  sha1_final(&ctx, got);
+  return total == size && std::memcmp(got, digest, SHA1_DIGEST_BYTES) == 0;
+}
 
 bool ends_with_map_extension(const char* name, size_t n) {
   const char* ext = name + n - 4;
@@ -33,6 +64,12 @@ bool acceptable_announcement(const char* name, long size) {
   }
   if (size < 1 || size > MAP_MAX_BYTES) {
     chat_log_add("!! .MAP TRANSFER REJECTED: size %ld out of range", size);
+    return false;
+  }
+  if (g_received_bytes + size > map_quota_bytes()) {
+    chat_log_add("!! .MAP REJECTED: maps received in this run reached the limit of %lld MiB "
+                 "(TALVEX_MAP_QUOTA_MB)",
+                 map_quota_bytes() >> 20);
     return false;
   }
   size_t n = std::strlen(name);
@@ -64,31 +101,97 @@ void abort_reception(const char* log_line) {
   map_rx_reset();
 }
 
-// Gives the finished file the map's name. False (logged) when closing or renaming failed.
-bool store_complete_file(const char* target) {
-  if (close_unfinished_file() && fs_rename_replace(g_map_receive.temp_path, target)) {
+enum StoreResult { STORE_FAILED, STORED_NEW, ALREADY_HERE };
+
+// Places the finished file at path unless that name is taken: STORED_NEW when it went
+// there, ALREADY_HERE when path already holds the same content (the finished file goes),
+// STORE_FAILED (logged) when path holds other content or the rename failed.
+StoreResult store_at(const char* path, const unsigned char digest[SHA1_DIGEST_BYTES]) {
+  const char* temp = g_map_receive.temp_path;
+  if (fs_rename_no_replace(temp, path)) {
     g_map_receive.temp_path[0] = '\0';
-    return true;
+    return STORED_NEW;
   }
-  chat_log_add("!! .MAP TRANSFER ABORTED: disk write failed");
-  return false;
+  if (file_exists(path) && file_has_content(path, g_map_receive.expected, digest)) return ALREADY_HERE;
+  return STORE_FAILED;
 }
 
-void log_received(const char* target) {
+// Gives the finished file a map name without ever replacing a file: its own name, else
+// its stored form beside it. Records where it is in g_stored. False (logged) on failure.
+bool store_complete_file() {
+  if (!close_unfinished_file()) {
+    chat_log_add("!! .MAP TRANSFER ABORTED: disk write failed");
+    return false;
+  }
+  unsigned char digest[SHA1_DIGEST_BYTES];
+  sha1_final(&g_map_receive.digest, digest);
+  char name[MAP_NAME_MAX + 1];
+  text_copy(name, sizeof name, g_map_receive.name);
+  char path[MAP_PATH_SIZE];
+  text_copy(path, sizeof path, g_map_receive.target_path);
+  StoreResult r = store_at(path, digest);
+  if (r == STORE_FAILED && file_exists(path)) {
+    map_stored_name(g_map_receive.name, digest, name);
+    if (!map_target_path(name, path)) {
+      chat_log_add("!! .MAP TRANSFER ABORTED: path too long for %s", name);
+      return false;
+    }
+    chat_log_add("-- %s here holds another map: keeping the received one as %s --",
+                 g_map_receive.name, name);
+    r = store_at(path, digest);
+  }
+  if (r == STORE_FAILED) {
+    chat_log_add("!! .MAP TRANSFER ABORTED: cannot store %s", name);
+    return false;
+  }
+  if (r == STORED_NEW) g_received_bytes += g_map_receive.expected;
+  if (r == ALREADY_HERE) chat_log_add("-- %s is already here with the same content --", name);
+  text_copy(g_stored.path, sizeof g_stored.path, path);
+  text_copy(g_stored.name, sizeof g_stored.name, name);
+  text_copy(g_stored.announced, sizeof g_stored.announced, g_map_receive.name);
+  return true;
+}
+
+void log_received() {
   chat_log_add("%s", MAP_LOG_SEPARATOR);
   chat_log_add(">>> .MAP RECEIVED  |  %s  |  %ld bytes", g_map_receive.name,
                static_cast<long>(g_map_receive.received));
-  chat_log_add(">>> SAVED TO: %s", target);
+  chat_log_add(">>> SAVED TO: %s", g_stored.path);
   chat_log_add("%s", MAP_LOG_SEPARATOR);
 }
 
-void host_select_received_map(const char* target) {
-  text_copy(g_lobby.map_path, sizeof(g_lobby.map_path), target);
-  text_copy(g_lobby.selected_map, sizeof(g_lobby.selected_map), g_map_receive.name);
+void host_select_received_map() {
+  text_copy(g_lobby.map_path, sizeof(g_lobby.map_path), g_stored.path);
+  text_copy(g_lobby.selected_map, sizeof(g_lobby.selected_map), g_stored.name);
   broadcast_map();
 }
 
+long long quota_from_environment() {
+  const char* text = std::getenv("TALVEX_MAP_QUOTA_MB");
+  if (!text || !*text) return MAP_QUOTA_DEFAULT_MB;
+  char* end = nullptr;
+  long long mb = std::strtoll(text, &end, 10);
+  if (*end != '\0' || mb < 0 || mb > (1LL << 30)) return MAP_QUOTA_DEFAULT_MB;
+  return mb;
+}
+
 }  // namespace
+
+long long map_quota_bytes() { return quota_from_environment() << 20; }
+
+long long map_received_bytes() { return g_received_bytes; }
+
+const char* map_rx_stored_path() { return g_stored.path; }
+const char* map_rx_stored_name() { return g_stored.name; }
+const char* map_rx_announced_name() { return g_stored.announced; }
+
+bool map_rx_expire() {
+  if (!g_map_receive.active || clock_ms() - g_map_receive.progress_at < MAP_RX_STALL_MS) return false;
+  chat_log_add("!! .MAP TRANSFER ABORTED: nothing received for %u s (%s)", MAP_RX_STALL_MS / 1000,
+               g_map_receive.name);
+  map_rx_reset();
+  return true;
+}
 
 void map_rx_reset() {
   close_unfinished_file();
@@ -127,6 +230,8 @@ void map_rx_start(const char* arg) {
   text_copy(g_map_receive.name, sizeof(g_map_receive.name), name);
   g_map_receive.expected = static_cast<int32_t>(size);
   g_map_receive.received = 0;
+  sha1_init(&g_map_receive.digest);
+  g_map_receive.progress_at = clock_ms();
   chat_log_add("-- receiving .map file: %s (%ld bytes) --", name, size);
 }
 
@@ -146,6 +251,8 @@ void map_rx_chunk(const char* arg) {
     abort_reception("!! .MAP TRANSFER ABORTED: disk write failed");
     return;
   }
+  sha1_update(&g_map_receive.digest, bytes, static_cast<size_t>(n));
+  g_map_receive.progress_at = clock_ms();
   int before = map_rx_percent();
   g_map_receive.received += n;
   if (map_rx_percent() != before) redraw_request();
@@ -155,11 +262,10 @@ int map_rx_end() {
   if (!g_map_receive.active) return 0;
   int stored = 0;
   if (g_map_receive.received == g_map_receive.expected) {
-    const char* target = g_map_receive.target_path;
-    if (store_complete_file(target)) {
+    if (store_complete_file()) {
       stored = 1;
-      log_received(target);
-      if (g_lobby.hosting) host_select_received_map(target);
+      log_received();
+      if (g_lobby.hosting) host_select_received_map();
     }
   } else {
     chat_log_add("!! .MAP TRUNCATED: got %ld of %ld bytes", static_cast<long>(g_map_receive.received),

@@ -8,6 +8,8 @@
 #include "lobby/link_out.h"
 #include "lobby/lobby_protocol.h"
 #include "lobby/map_transfer.h"
+#include "platform/clock.h"
+#include "platform/file_store.h"
 #include "platform/text_copy.h"
 
 namespace {
@@ -20,8 +22,12 @@ constexpr int kChunkLinesPerBatch = 32;
 constexpr size_t kWindow = 65536;
 // One pump keeps topping up a link whose socket takes everything, up to this much.
 constexpr size_t kPumpBudget = 4u << 20;
+// How long an upload whose bytes all left waits for the host to take or refuse it.
+constexpr uint32_t kVerdictWaitMs = 30000;
 
-enum StreamState { IDLE, SENDING, DRAINING };
+// An upload to the host is only done when the host says so: it may refuse the map (busy,
+// too much received) after the socket took every byte. AWAITING is that wait.
+enum StreamState { IDLE, SENDING, DRAINING, AWAITING };
 
 struct MapStream {
   StreamState state = IDLE;
@@ -32,6 +38,9 @@ struct MapStream {
   char who[24] = {0};
   bool then_map = false;
   int round = 0;
+  FileStamp stamp = {-1, 0};  // the file as the stream began; a change stops it
+  bool changed = false;
+  uint32_t awaiting_since = 0;
   uint64_t wire_start = 0;  // the queue's appended count before MAPSTART
   uint64_t wire_total = 0;  // every byte of the stream on the wire
   int last_percent = -1;
@@ -131,6 +140,12 @@ bool queue_batch(int link) {
     s.read += static_cast<long>(got);
   }
   if (used == 0) return false;
+  // Bytes read after the file changed would mix two versions: the whole stream fails.
+  FileStamp now;
+  if (!fs_file_stamp(s.file, &now) || !fs_same_stamp(now, s.stamp)) {
+    s.changed = true;
+    return false;
+  }
   send_queue_append(link_queue(link), batch, used);
   return true;
 }
@@ -146,7 +161,7 @@ void map_stream_begin(int link, FILE* file, const char* name, long size, const c
   if (s.state == SENDING) {
     queue_line(link, "MAPABORT %s", MAPABORT_SEND_FAILED);
     finish(link, false);
-  } else if (s.state == DRAINING) {
+  } else if (s.state == DRAINING || s.state == AWAITING) {
     // Its last byte is already queued ahead of the new map: it will arrive complete.
     finish(link, true);
   }
@@ -158,6 +173,7 @@ void map_stream_begin(int link, FILE* file, const char* name, long size, const c
   text_copy(s.who, sizeof s.who, who);
   s.then_map = then_map;
   s.round = round;
+  if (!fs_file_stamp(file, &s.stamp)) s.stamp = FileStamp{-1, 0};
   SendQueue* q = link_queue(link);
   s.wire_start = q->appended;
   s.wire_total = stream_wire_bytes(name, size);
@@ -174,6 +190,7 @@ void map_stream_refill(int link) {
   while (s.state == SENDING && send_queue_pending(q) < kWindow && spent < kPumpBudget) {
     size_t before = send_queue_pending(q);
     if (!queue_batch(link)) {
+      if (s.changed) chat_log_add("!! send: %s changed while it was being sent - stopped", s.name);
       queue_ending(link, false);
       finish(link, false);
       return;
@@ -194,7 +211,15 @@ void map_stream_check_end(int link) {
   MapStream& s = g_streams[link];
   if (s.state == IDLE) return;
   if (s.state == DRAINING && link_queue(link)->taken >= s.wire_start + s.wire_total) {
-    finish(link, true);
+    if (link != LINK_TO_HOST) {
+      finish(link, true);
+      return;
+    }
+    s.state = AWAITING;
+    s.awaiting_since = clock_ms();
+  }
+  if (s.state == AWAITING && clock_ms() - s.awaiting_since >= kVerdictWaitMs) {
+    finish(link, false);
     return;
   }
   int p = map_stream_percent(link);
@@ -210,6 +235,13 @@ void map_stream_stop(int link) {
 }
 
 bool map_stream_active(int link) { return valid_link(link) && g_streams[link].state != IDLE; }
+
+void map_stream_confirmed(int link, const char* stored_name) {
+  if (!valid_link(link)) return;
+  const MapStream& s = g_streams[link];
+  if (s.state != DRAINING && s.state != AWAITING) return;
+  if (map_name_is_stored_form(s.name, stored_name)) finish(link, true);
+}
 
 size_t map_stream_window() { return kWindow + kChunkLineMax * kChunkLinesPerBatch + 256; }
 
@@ -227,6 +259,7 @@ void map_stream_round_failed(int round) { count_in_round(round, false); }
 int map_stream_percent(int link) {
   if (!valid_link(link) || g_streams[link].state == IDLE) return -1;
   const MapStream& s = g_streams[link];
+  if (s.state == AWAITING) return 100;
   uint64_t taken = link_queue(link)->taken;
   if (taken <= s.wire_start || s.wire_total == 0) return 0;
   uint64_t done = taken - s.wire_start;

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "lobby/sha1.h"
+
 // Carrying a user map file over the lobby links as MAPSTART / MAPCHUNK / MAPEND / MAPABORT
 // lines, and storing a received one in this installation's maps folder.
 
@@ -14,8 +16,11 @@ constexpr size_t MAP_PATH_SIZE = 260;
 constexpr char MAP_LOG_SEPARATOR[] = "================================================";
 
 // The one reception of this process; all zero when idle. The bytes go to a file beside
-// the target that takes the map's name only once every announced byte has arrived, so a
-// broken transfer never replaces or imitates a complete map.
+// the target that takes a name only once every announced byte has arrived, so a broken
+// transfer never replaces or imitates a complete map. A complete map never replaces a
+// file either: when the map's name is taken by other content it is stored beside it as
+// "<name>-<first 8 hex digits of its SHA-1>.map", and when the same content is already
+// there nothing is stored.
 struct MapReceive {
   int active;
   char name[80];
@@ -24,9 +29,28 @@ struct MapReceive {
   FILE* file;
   char target_path[MAP_PATH_SIZE];      // where the map goes when complete
   char temp_path[MAP_PATH_SIZE + 24];   // the unfinished file beside it
+  Sha1Context digest;                   // of the bytes received so far
+  uint32_t progress_at;                 // clock_ms() of the start or the last chunk
 };
 
+// A reception that receives nothing for this long is abandoned (map_rx_expire).
+constexpr uint32_t MAP_RX_STALL_MS = 30000;
+// The most map bytes this run stores from peers: TALVEX_MAP_QUOTA_MB mebibytes, 200 when
+// unset or not a number.
+constexpr long MAP_QUOTA_DEFAULT_MB = 200;
+long long map_quota_bytes();
+// Map bytes stored from peers in this run so far.
+long long map_received_bytes();
+
 extern MapReceive g_map_receive;
+
+// The name a map is stored under when its own name holds other content: the stem (cut
+// when needed so that the result fits 79 characters), "-", the first 8 hex digits of the
+// digest, the extension. out80 receives it.
+void map_stored_name(const char* name, const unsigned char digest[SHA1_DIGEST_BYTES],
+                     char* out80);
+// True when stored is name itself or name stored beside a different file of its name.
+bool map_name_is_stored_form(const char* name, const char* stored);
 
 // Empty is accepted (no map selected). Refused: longer than 259 characters, holding a
 // control character, or holding "..", "\\", "/", "\"", "<", ">", "|", ":", "*" or "?".
@@ -57,10 +81,19 @@ int map_progress_percent(int slot);
 
 void map_rx_start(const char* arg);
 void map_rx_chunk(const char* arg);
-// Finishes the reception on MAPEND: 1 when the complete file is now stored under
-// map_target_path(name), 0 otherwise (short, failed, or no reception active). On the
-// host a complete map becomes the selected map and is announced with MAP.
+// Finishes the reception on MAPEND: 1 when the complete map is now here (stored, or the
+// same content already was), 0 otherwise (short, failed, or no reception active). Where
+// it is and under which name: map_rx_stored_path / map_rx_stored_name. On the host a
+// complete map becomes the selected map and is announced with MAP under that name.
 int map_rx_end();
+// The last map a reception completed: its path and file name here, and the name it was
+// announced under; all empty before the first.
+const char* map_rx_stored_path();
+const char* map_rx_stored_name();
+const char* map_rx_announced_name();
+// Abandons an active reception that received nothing for MAP_RX_STALL_MS, with a log
+// line; true when it did.
+bool map_rx_expire();
 void map_rx_abort(const char* arg);
 // Abandons any reception: closes and deletes its unfinished file, clears the record.
 void map_rx_reset();

@@ -13,18 +13,28 @@ bool field_start(FieldReader* reader) {
   return !reader->stopped;
 }
 
+// What a line reader reports: the fields read, or 0 when one of them was too long.
+int fields_read(const FieldReader& reader) { return reader.overlong ? 0 : reader.count; }
+
 }  // namespace
 
 void field_reader_begin(FieldReader* reader, const char* text) {
   reader->pos = text;
   reader->count = 0;
   reader->stopped = false;
+  reader->overlong = false;
 }
 
 bool field_read_text(FieldReader* reader, char* out, size_t out_size) {
   if (out_size < 2 || !field_start(reader)) return false;
   size_t n = 0;
-  while (n + 1 < out_size && reader->pos[n] != '\0' && !is_white_space(reader->pos[n])) ++n;
+  while (reader->pos[n] != '\0' && !is_white_space(reader->pos[n])) ++n;
+  if (n + 1 > out_size) {
+    // Cutting it would let its rest pass for the next field.
+    reader->overlong = true;
+    reader->stopped = true;
+    return false;
+  }
   std::memcpy(out, reader->pos, n);
   out[n] = '\0';
   reader->pos += n;
@@ -65,7 +75,7 @@ int read_peer_fields(const char* arg, int32_t own_game_port, PeerFields* out) {
   field_read_int(&r, &out->team);
   field_read_text(&r, out->exe, sizeof(out->exe));
   if (out->team < 0 || out->team > LOBBY_TEAM_MAX) out->team = 0;
-  return r.count;
+  return fields_read(r);
 }
 
 int read_hello_fields(const char* arg, int32_t host_game_port, HelloFields* out) {
@@ -78,7 +88,7 @@ int read_hello_fields(const char* arg, int32_t host_game_port, HelloFields* out)
   field_read_text(&r, out->ipv4, sizeof(out->ipv4));
   field_read_text(&r, out->exe, sizeof(out->exe));
   if (out->game_port < 1 || out->game_port > 65535) out->game_port = host_game_port;
-  return r.count;
+  return fields_read(r);
 }
 
 int read_welcome_fields(const char* arg, int32_t current_frag_limit, int32_t* index, int32_t* frag) {
@@ -96,7 +106,7 @@ int read_exe_field(const char* arg, char* out64) {
   FieldReader r;
   field_reader_begin(&r, arg);
   field_read_text(&r, out64, 64);
-  return r.count;
+  return fields_read(r);
 }
 
 int read_mapstart_fields(const char* arg, char* name80, long* size) {
@@ -105,5 +115,5 @@ int read_mapstart_fields(const char* arg, char* name80, long* size) {
   field_reader_begin(&r, arg);
   field_read_text(&r, name80, 80);
   field_read_long(&r, size);
-  return r.count;
+  return fields_read(r);
 }

@@ -14,7 +14,17 @@ bool fs_make_directory(const char* path);
 // it cannot be created or the name does not fit.
 FILE* fs_create_unique_file(const char* base_path, char* out_path, size_t out_size);
 
-// Renames from to to in one step, replacing an existing file named to.
-bool fs_rename_replace(const char* from, const char* to);
-
 bool fs_remove_file(const char* path);
+
+// Gives the file at from the name to only when no entry of that name exists, in one step;
+// false otherwise (from is left as it was).
+bool fs_rename_no_replace(const char* from, const char* to);
+
+// What tells that an open file changed under its reader: its size and the time of its
+// last change, to the finest step the system keeps.
+struct FileStamp {
+  long long size;
+  long long modified_ns;
+};
+bool fs_file_stamp(FILE* file, FileStamp* out);
+bool fs_same_stamp(const FileStamp& a, const FileStamp& b);

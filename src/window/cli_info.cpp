@@ -28,6 +28,7 @@ const char kUsage[] =
     "  TALVEX_WINE           runner for Windows game executables (default: wine)\n"
     "  TALVEX_DIALOG         open-file dialog program taking zenity's arguments\n"
     "                        (default: zenity, else kdialog; empty: none)\n"
+    "  TALVEX_MAP_QUOTA_MB   MiB of maps stored from peers per run (default: 200)\n"
     "  TALVEX_IRC_SERVER     IRC server at start\n"
     "  TALVEX_IRC_PORT       IRC port at start\n"
     "\n"

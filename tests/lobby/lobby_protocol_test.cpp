@@ -15,7 +15,8 @@ TEST(LobbyProtocol, ParseCommandSplitsWordAndKeepsArgumentVerbatim) {
       {"  READY\t 1", "READY", "1"},
       {"READY", "READY", ""},
       {"\tCHAT a  b ", "CHAT", "a  b "},
-      {"ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNO", "PQRST"},
+      {"ABCDEFGHIJKLMNOPQRST", "", ""},     // too long for a word: no command
+      {"ABCDEFGHIJKLMNOP x", "", "x"},
       {"ABCDEFGHIJKLMNO  x", "ABCDEFGHIJKLMNO", "x"},
       {"   ", "", ""},
       {"PEERCLR", "PEERCLR", ""},
@@ -69,8 +70,8 @@ TEST(LobbyProtocol, PeerFieldsWidthsDefaultsAndLimits) {
   ASSERT_EQ(read_peer_fields("1 Bob * 23000 0 - 0 7 x", 555, &f), 9);
   EXPECT_EQ(f.team, 0);  // team outside 0..4 reads as 0
 
-  // A name longer than 23 characters is cut; its rest becomes the address field.
-  std::string line = "3 " + std::string(23, 'N') + "tail 23000 1";
+  // A name of exactly 23 characters fits.
+  std::string line = "3 " + std::string(23, 'N') + " tail 23000 1";
   ASSERT_EQ(read_peer_fields(line.c_str(), 555, &f), 5);
   EXPECT_EQ(std::string(f.name), std::string(23, 'N'));
   EXPECT_STREQ(f.address, "tail");
@@ -120,9 +121,51 @@ TEST(LobbyProtocol, WelcomeMyexeAndMapstartFields) {
   EXPECT_EQ(size, 1000);
   EXPECT_EQ(read_mapstart_fields("my map.map 1000", name, &size), 1);  // blank in name
   EXPECT_EQ(read_mapstart_fields("DM.MAP", name, &size), 1);
-  std::string long_name = std::string(100, 'm') + " 10";
-  EXPECT_EQ(read_mapstart_fields(long_name.c_str(), name, &size), 1);  // rest of name is no size
+  std::string name79 = std::string(79, 'm') + " 10";
+  ASSERT_EQ(read_mapstart_fields(name79.c_str(), name, &size), 2);
   EXPECT_EQ(std::strlen(name), 79u);
+}
+
+// A text field longer than its buffer makes the whole line invalid: no reader reports a
+// field of it, so its rest never passes for the field after it.
+TEST(LobbyProtocol, OverLongFieldMakesTheLineInvalid) {
+  const std::string n24(24, 'N'), a46(46, '1'), v16 = "1234567890123456789", e64(64, 'e');
+  const std::string m80 = std::string(76, 'm') + ".map";
+  struct Case {
+    const char* kind;
+    std::string arg;
+  } cases[] = {
+      {"PEER", "3 " + n24 + " 192.0.2.4 23000 1 - 0 0 x.exe"},
+      {"PEER", "3 Bob " + a46 + " 23000 1 - 0 0 x.exe"},
+      {"PEER", "3 Bob 192.0.2.4 23000 1 " + v16 + " 0 0 x.exe"},
+      {"PEER", "3 Bob 192.0.2.4 23000 1 - 0 0 " + e64},
+      {"HELLO", std::string(LOBBY_PROTOCOL_ID) + std::string(20, 'X') + " Bob 23513 - x.exe"},
+      {"HELLO", std::string(LOBBY_PROTOCOL_ID) + " " + n24 + " 23513 - x.exe"},
+      {"HELLO", std::string(LOBBY_PROTOCOL_ID) + " Bob 23513 " + v16 + " x.exe"},
+      {"HELLO", std::string(LOBBY_PROTOCOL_ID) + " Bob 23513 - " + e64},
+      {"MYEXE", e64},
+      {"MAPSTART", m80 + " 10"},
+  };
+  for (const Case& c : cases) {
+    const char* a = c.arg.c_str();
+    std::string kind = c.kind;
+    int fields = -1;
+    if (kind == "PEER") {
+      PeerFields f;
+      fields = read_peer_fields(a, 23513, &f);
+    } else if (kind == "HELLO") {
+      HelloFields h;
+      fields = read_hello_fields(a, 23513, &h);
+    } else if (kind == "MYEXE") {
+      char exe[64];
+      fields = read_exe_field(a, exe);
+    } else {
+      char name[80];
+      long size = 0;
+      fields = read_mapstart_fields(a, name, &size);
+    }
+    EXPECT_EQ(fields, 0) << kind << " " << c.arg;
+  }
 }
 
 TEST(LobbyProtocol, ExeFileName) {

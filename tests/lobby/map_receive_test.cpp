@@ -5,6 +5,8 @@
 
 #include "lobby/base64.h"
 #include "lobby/map_test_support.h"
+#include "lobby/sha1.h"
+#include "platform/clock.h"
 
 using namespace maptest;
 
@@ -25,7 +27,22 @@ struct MapReceiveTest : MapFixture {
   void feed_all(const std::vector<std::string>& lines) {
     for (const std::string& l : lines) feed_map_line(l.c_str());
   }
+  // Receives the whole map; map_rx_end's result.
+  int receive(const std::string& name, const std::string& bytes) {
+    feed_map_line(("MAPSTART " + name + " " + std::to_string(bytes.size())).c_str());
+    feed_all(chunk_lines(bytes));
+    return feed_map_line("MAPEND");
+  }
 };
+
+// The first 8 hex digits of the bytes' SHA-1.
+std::string hash8(const std::string& bytes) {
+  unsigned char d[SHA1_DIGEST_BYTES];
+  sha1_digest(bytes.data(), bytes.size(), d);
+  char hex[9];
+  std::snprintf(hex, sizeof hex, "%02x%02x%02x%02x", d[0], d[1], d[2], d[3]);
+  return hex;
+}
 
 }  // namespace
 
@@ -201,4 +218,111 @@ TEST_F(MapReceiveTest, TargetPathChoices) {
   text_copy(g_settings.exe_path, sizeof(g_settings.exe_path), ("/" + std::string(250, 'd') + "/x.exe").c_str());
   EXPECT_FALSE(map_target_path("LONGNAME.MAP", out));
   EXPECT_EQ(std::strlen(out), MAP_PATH_SIZE - 1);
+}
+
+// A received map never replaces a file of its name: other content goes beside it under
+// its hash, the same content is not stored again, and the stored name is what the
+// receiver then uses (the host selects and announces it).
+TEST_F(MapReceiveTest, ReceivedMapNeverReplacesAFileOfItsName) {
+  g_lobby.hosting = 1;
+  const std::string own = "the host's own E1L1", other = pattern_bytes(1000, 7);
+  const std::string beside = "E1L1-" + hash8(other) + ".MAP";
+  write_file(dir / "E1L1.MAP", own);
+
+  ASSERT_EQ(receive("E1L1.MAP", own), 1);  // same content: nothing to store
+  EXPECT_EQ(dir_entries(), std::vector<std::string>{"E1L1.MAP"});
+  EXPECT_STREQ(map_rx_stored_name(), "E1L1.MAP");
+  EXPECT_STREQ(g_lobby.selected_map, "E1L1.MAP");
+
+  for (int round = 0; round < 2; ++round) {  // the second time it is already there
+    ASSERT_EQ(receive("E1L1.MAP", other), 1);
+    EXPECT_EQ(read_file(dir / "E1L1.MAP"), own);
+    EXPECT_EQ(read_file(dir / beside), other);
+    std::vector<std::string> names = dir_entries();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"E1L1-" + hash8(other) + ".MAP", "E1L1.MAP"}));
+    EXPECT_STREQ(map_rx_stored_name(), beside.c_str());
+    EXPECT_STREQ(map_rx_announced_name(), "E1L1.MAP");
+    EXPECT_EQ(std::string(map_rx_stored_path()), (dir / beside).string());
+    EXPECT_STREQ(g_lobby.selected_map, beside.c_str());
+    EXPECT_EQ(std::string(g_lobby.map_path), (dir / beside).string());
+  }
+  // A file under the hashed name with yet other content: nothing is replaced at all.
+  const std::string third = pattern_bytes(900, 9);
+  write_file(dir / ("E1L1-" + hash8(third) + ".MAP"), "squatter");
+  EXPECT_EQ(receive("E1L1.MAP", third), 0);
+  EXPECT_EQ(read_file(dir / ("E1L1-" + hash8(third) + ".MAP")), "squatter");
+  EXPECT_EQ(dir_entries().size(), 3u);  // no unfinished file left either
+}
+
+TEST(MapNames, StoredFormKeepsTheExtensionAndFits) {
+  unsigned char d[SHA1_DIGEST_BYTES] = {0x1a, 0x2b, 0x3c, 0x4d, 0xff};
+  char out[80];
+  map_stored_name("E1L1.map", d, out);
+  EXPECT_STREQ(out, "E1L1-1a2b3c4d.map");
+  std::string long_name = std::string(75, 'x') + ".map";
+  map_stored_name(long_name.c_str(), d, out);
+  EXPECT_EQ(std::string(out), std::string(66, 'x') + "-1a2b3c4d.map");
+  EXPECT_TRUE(is_safe_map_name(out));
+  struct Case {
+    const char* name;
+    const char* stored;
+    bool match;
+  } cases[] = {
+      {"E1L1.map", "E1L1.map", true},           {"E1L1.map", "E1L1-1a2b3c4d.map", true},
+      {"E1L1.map", "E1L1-1A2B3C4D.map", false}, {"E1L1.map", "E1L1-1a2b3c4.map", false},
+      {"E1L1.map", "E1L2-1a2b3c4d.map", false}, {"E1L1.map", "E1L1-1a2b3c4d.MAP", false},
+      {"E1L1.map", "other.map", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(map_name_is_stored_form(c.name, c.stored), c.match) << c.stored;
+  EXPECT_TRUE(map_name_is_stored_form(long_name.c_str(), out));
+}
+
+// A reception that gets nothing for 30 s is abandoned with its unfinished file.
+TEST_F(MapReceiveTest, StalledReceptionIsAbandoned) {
+  clock_set_fake(50000);
+  feed_map_line("MAPSTART SLOW.MAP 1000");
+  feed_map_line("MAPCHUNK YWJj");
+  clock_advance_fake(MAP_RX_STALL_MS - 1);
+  feed_map_line("MAPCHUNK YWJj");  // progress: the wait starts again
+  clock_advance_fake(MAP_RX_STALL_MS - 1);
+  EXPECT_FALSE(map_rx_expire());
+  EXPECT_EQ(dir_entries().size(), 1u);
+  clock_advance_fake(1);
+  EXPECT_TRUE(map_rx_expire());
+  clock_use_real();
+  EXPECT_FALSE(map_rx_active());
+  EXPECT_TRUE(dir_entries().empty());
+  EXPECT_EQ(last_log(), "!! .MAP TRANSFER ABORTED: nothing received for 30 s (SLOW.MAP)");
+}
+
+// Maps stored from peers in one run are capped; past the cap a transfer is refused before
+// any file is made. Same content already here costs nothing.
+TEST_F(MapReceiveTest, ReceivedMapsAreCappedPerRun) {
+  const long long mib = 1 << 20;
+  long long quota_mb = map_received_bytes() / mib + 2;  // this run may have stored maps
+  setenv("TALVEX_MAP_QUOTA_MB", std::to_string(quota_mb).c_str(), 1);
+  ASSERT_EQ(map_quota_bytes(), quota_mb * mib);
+  const size_t size = 700 * 1024;
+  unsigned seed = 100;
+  int stored = 0;
+  while (map_received_bytes() + static_cast<long long>(size) <= map_quota_bytes()) {
+    ASSERT_EQ(receive("Q" + std::to_string(seed) + ".MAP", pattern_bytes(size, seed)), 1);
+    ++seed;
+    ++stored;
+  }
+  EXPECT_GE(stored, 1);
+  size_t files = dir_entries().size();
+  std::string refused = "!! .MAP REJECTED: maps received in this run reached the limit of " +
+                        std::to_string(quota_mb) + " MiB (TALVEX_MAP_QUOTA_MB)";
+  feed_map_line(("MAPSTART LATE.MAP " + std::to_string(size)).c_str());
+  EXPECT_EQ(last_log(), refused);
+  EXPECT_FALSE(map_rx_active());
+  EXPECT_EQ(dir_entries().size(), files);
+  setenv("TALVEX_MAP_QUOTA_MB", "0", 1);
+  EXPECT_EQ(map_quota_bytes(), 0);
+  setenv("TALVEX_MAP_QUOTA_MB", "lots", 1);
+  EXPECT_EQ(map_quota_bytes(), MAP_QUOTA_DEFAULT_MB * mib);
+  unsetenv("TALVEX_MAP_QUOTA_MB");
+  EXPECT_EQ(map_quota_bytes(), MAP_QUOTA_DEFAULT_MB * mib);
 }

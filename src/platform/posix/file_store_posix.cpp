@@ -36,6 +36,23 @@ FILE* fs_create_unique_file(const char* base_path, char* out_path, size_t out_si
   return file;
 }
 
-bool fs_rename_replace(const char* from, const char* to) { return std::rename(from, to) == 0; }
-
 bool fs_remove_file(const char* path) { return unlink(path) == 0; }
+
+bool fs_rename_no_replace(const char* from, const char* to) {
+  // link fails when the name exists, where rename would replace it.
+  if (link(from, to) != 0) return false;
+  unlink(from);
+  return true;
+}
+
+bool fs_file_stamp(FILE* file, FileStamp* out) {
+  struct stat st;
+  if (!file || fstat(fileno(file), &st) != 0) return false;
+  out->size = static_cast<long long>(st.st_size);
+  out->modified_ns = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+  return true;
+}
+
+bool fs_same_stamp(const FileStamp& a, const FileStamp& b) {
+  return a.size == b.size && a.modified_ns == b.modified_ns;
+}
