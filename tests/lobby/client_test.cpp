@@ -66,15 +66,14 @@ TEST_F(LobbyClient, MirrorsTheTableAndIgnoresBadFields) {
   EXPECT_TRUE(log_has("!! HOST SENT INVALID PLAYER INDEX (9) - IGNORED"));
   EXPECT_EQ(g_lobby.my_index, 3);
   EXPECT_EQ(g_lobby.frag_limit, 999);
-  EXPECT_EQ(count_players(), 4);
+  EXPECT_EQ(count_players(), 3);  // the over-long name voids its whole line
   EXPECT_EQ(g_players.slots[3].is_local, 1);
   EXPECT_STREQ(g_players.slots[3].address, "self");
   EXPECT_EQ(g_players.slots[3].team, 0);
   EXPECT_EQ(g_players.slots[0].ping_ms, 12);
   EXPECT_STREQ(g_players.slots[0].ipv4, "203.0.113.5");
   EXPECT_TRUE(log_has("!! WARNING: Pat sent a PRIVATE LAN IP (10.0.0.9)"));
-  EXPECT_STREQ(g_players.slots[7].name, "AVeryLongNameThatGoesOn");
-  EXPECT_STREQ(g_players.slots[7].address, "AndOn") << "the cut remainder starts the next field";
+  EXPECT_FALSE(g_players.slots[7].in_use) << "a cut name's rest would start the next field";
 
   host_says({"MAP dm1.map", "MAP ../x.map"});
   EXPECT_TRUE(log_has("-- HOST SELECTED MAP: dm1.map --"));

@@ -2,10 +2,6 @@
 // reachability rounds run: every line the player sends shares one queue, so each upload
 // arrives at the host byte for byte. The player runs in this process (entered into its
 // namespace), the host is a real console launcher in its own.
-#include <fcntl.h>
-#include <sched.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -18,7 +14,6 @@
 #include "lobby/lobby_ops.h"
 #include "lobby/map_transfer.h"
 #include "lobby/player_table.h"
-#include "lobby/sha1.h"
 #include "platform/clock.h"
 #include "platform/text_copy.h"
 #include "support/launcher_process.h"
@@ -27,23 +22,8 @@
 namespace {
 bool sh(const std::string& cmd) { return std::system((cmd + " >/dev/null 2>&1").c_str()) == 0; }
 
-std::string hash8(const std::string& bytes) {
-  unsigned char d[SHA1_DIGEST_BYTES];
-  sha1_digest(bytes.data(), bytes.size(), d);
-  char hex[9];
-  std::snprintf(hex, sizeof hex, "%02x%02x%02x%02x", d[0], d[1], d[2], d[3]);
-  return hex;
-}
-
 struct E2eSlowUpload : LobbyHarness {
-  int home_ns = -1;
-  void TearDown() override {
-    LobbyHarness::TearDown();
-    if (home_ns >= 0) {
-      setns(home_ns, CLONE_NEWNET);
-      close(home_ns);
-    }
-  }
+  NetnsVisit visit;  // ends after TearDown: the lobby closes inside the namespace
   // Frames until done() holds; the ceiling is only a hang guard.
   template <typename Done>
   bool frames_until(Done done, int seconds = 60) {
@@ -77,10 +57,7 @@ TEST_F(E2eSlowUpload, UploadsOverAThinUplinkArriveByteForByte) {
   ASSERT_TRUE(host.start({"host", "duke3d_w32.exe", "-name", "Hal"}, {}, lan.wrapper(1)));
   ASSERT_TRUE(host.wait_log("*** HOSTING ON :23514", 5000)) << host.log();
 
-  home_ns = open("/proc/self/ns/net", O_RDONLY);
-  int player_ns = open(("/run/netns/" + lan.ns(2)).c_str(), O_RDONLY);
-  ASSERT_EQ(setns(player_ns, CLONE_NEWNET), 0);
-  close(player_ns);
+  ASSERT_TRUE(visit.enter(lan.ns(2)));
   clock_use_real();  // real links, real time
   g_lobby.hosting = 0;
   text_copy(g_settings.join_ipv4, sizeof g_settings.join_ipv4, "10.77.0.1");
@@ -97,7 +74,7 @@ TEST_F(E2eSlowUpload, UploadsOverAThinUplinkArriveByteForByte) {
     ASSERT_TRUE(frames_until([&] { return log_count("host received up.map") + log_count("host did not get up.map") == i + 1; }))
         << "upload " << i;
     ASSERT_EQ(log_count("    [OK] host received up.map"), i + 1) << "upload " << i << "\n" << host.log();
-    std::string stored = host.dir() + "/maps/" + (i == 0 ? "up.map" : "up-" + hash8(bytes) + ".map");
+    std::string stored = host.dir() + "/maps/" + (i == 0 ? "up.map" : "up-" + map_hash8(bytes) + ".map");
     EXPECT_TRUE(read_file(stored) == bytes) << "upload " << i << " differs at the host";
   }
   EXPECT_EQ(host.count_log(">>> .MAP RECEIVED  |  up.map"), kUploads);

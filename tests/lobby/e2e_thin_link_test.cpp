@@ -1,10 +1,7 @@
 // The host on a thin uplink: an 8 Mbit/s tc-tbf link with TCP reno, the way a home line
 // fills its queue. The host runs in this process (entered into its namespace), the
 // clients are real console joins in their own namespaces.
-#include <fcntl.h>
-#include <sched.h>
 #include <signal.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -26,13 +23,9 @@ namespace {
 bool sh(const std::string& cmd) { return std::system((cmd + " >/dev/null 2>&1").c_str()) == 0; }
 
 struct E2eThinLink : LobbyHarness {
-  int home_ns = -1;
+  NetnsVisit visit;  // ends after TearDown: the lobby closes inside the namespace
   void TearDown() override {
     LobbyHarness::TearDown();
-    if (home_ns >= 0) {
-      setns(home_ns, CLONE_NEWNET);
-      close(home_ns);
-    }
     unsetenv("TALVEX_SEND_STALL_MS");
   }
   // Frames until done() holds; the ceiling is only a hang guard.
@@ -61,10 +54,7 @@ TEST_F(E2eThinLink, MapOverEightMbitReachesEveryReaderStoppedClientIsDropped) {
   }
   ASSERT_TRUE(sh("ip netns exec " + lan.ns(1) +
                  " tc qdisc add dev veth1 root tbf rate 8mbit burst 32kbit latency 400ms"));
-  home_ns = open("/proc/self/ns/net", O_RDONLY);
-  int host_ns = open(("/run/netns/" + lan.ns(1)).c_str(), O_RDONLY);
-  ASSERT_EQ(setns(host_ns, CLONE_NEWNET), 0);
-  close(host_ns);
+  ASSERT_TRUE(visit.enter(lan.ns(1)));
   setenv("TALVEX_SEND_STALL_MS", "8000", 1);
   clock_use_real();  // real links, real time: the stall limit is set small instead
 

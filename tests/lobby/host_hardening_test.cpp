@@ -195,7 +195,7 @@ TEST_F(LobbyHostHardening, HostileClientsLeaveHonestPlayersIntact) {
   for (int i = 0; i < 5; ++i) frame();
   EXPECT_EQ(g_players.slots[3].name[0] ? std::string(g_players.slots[3].name) : "", "JOINING");
   std::string eve = g_players.slots[4].name;
-  EXPECT_EQ(eve.size(), 23u);
+  EXPECT_EQ(eve, "Eve");  // the HELLO with an over-long name was no line at all
   a.send_line("CHAT still fine");
   ASSERT_TRUE(expect_line(b, "CHAT Ann still fine"));
   ping_round();

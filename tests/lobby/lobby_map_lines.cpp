@@ -1,8 +1,10 @@
 #include "lobby/lobby_map_lines.h"
 
+#include <cstdio>
 #include <vector>
 
 #include "lobby/base64.h"
+#include "lobby/sha1.h"
 
 std::string map_chunk_line(const std::string& bytes) {
   std::vector<char> text(base64_encoded_length(bytes.size()) + 1);
@@ -27,4 +29,12 @@ std::string map_pattern(size_t n) {
   std::string s(n, '\0');
   for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 7919 + i / 511) & 0xFF);
   return s;
+}
+
+std::string map_hash8(const std::string& bytes) {
+  unsigned char d[SHA1_DIGEST_BYTES];
+  sha1_digest(bytes.data(), bytes.size(), d);
+  char hex[9];
+  std::snprintf(hex, sizeof hex, "%02x%02x%02x%02x", d[0], d[1], d[2], d[3]);
+  return hex;
 }

@@ -16,32 +16,14 @@
 #include "lobby/lobby_harness.h"
 #include "lobby/lobby_map_lines.h"
 #include "lobby/lobby_ops.h"
+#include "lobby/map_test_support.h"
 #include "lobby/map_transfer.h"
 #include "lobby/player_table.h"
-#include "lobby/sha1.h"
 #include "platform/clock.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-void write_file(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
-std::string file_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string hash8(const std::string& bytes) {
-  unsigned char d[SHA1_DIGEST_BYTES];
-  sha1_digest(bytes.data(), bytes.size(), d);
-  char hex[9];
-  std::snprintf(hex, sizeof hex, "%02x%02x%02x%02x", d[0], d[1], d[2], d[3]);
-  return hex;
-}
 
 int part_files(const std::string& dir) {
   int n = 0;
@@ -113,7 +95,7 @@ TEST_F(MapFaults, MapChangedWhileStreamingIsStoppedNeverMixed) {
     setsockopt(g_players.slots[k].sock, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
     std::string path = maps_dir + "/e9.map";
     const std::string old_bytes = map_pattern(1 << 20);
-    write_file(path, old_bytes);
+    maptest::write_file(path, old_bytes);
     // An old file, so that a rewrite within the same clock step still shows.
     fs::last_write_time(path, fs::last_write_time(path) - std::chrono::hours(1));
     ASSERT_TRUE(map_send_file(k, path.c_str()));
@@ -165,7 +147,7 @@ TEST_F(MapFaults, StalledUploadFreesTheReceptionSlot) {
   bob.send_line(map_chunk_line("abcdef"));
   bob.send_line("MAPEND");
   ASSERT_TRUE(expect_line(ann, "MAPSTART honest.map 6"));
-  EXPECT_EQ(file_text(maps_dir + "/honest.map"), "abcdef");
+  EXPECT_EQ(maptest::read_file(maps_dir + "/honest.map"), "abcdef");
 }
 
 // An upload under a name the host already has for other content is stored beside it
@@ -176,17 +158,17 @@ TEST_F(MapFaults, UploadsNeverReplaceHostFilesAndStopAtTheCap) {
   LinePeer ann = join(port, "Ann");
   LinePeer bob = join(port, "Bob");
   const std::string own = "the host's own first level", theirs = map_pattern(5000);
-  write_file(maps_dir + "/E1L1.map", own);
-  const std::string beside = "E1L1-" + hash8(theirs) + ".map";
+  maptest::write_file(maps_dir + "/E1L1.map", own);
+  const std::string beside = "E1L1-" + map_hash8(theirs) + ".map";
   std::string lines = map_lines("E1L1.map", theirs, theirs.size());
   ann.send_raw(lines);
   std::string start;
+  ASSERT_TRUE(expect_line(bob, "MAP " + beside));  // the selection, then the file
   ASSERT_TRUE(expect_line(bob, "MAPSTART ", &start));
   EXPECT_EQ(start, "MAPSTART " + beside + " 5000");
-  ASSERT_TRUE(expect_line(bob, "MAP " + beside));
   EXPECT_TRUE(expect_line(ann, "MAP " + beside));
-  EXPECT_EQ(file_text(maps_dir + "/E1L1.map"), own);
-  EXPECT_EQ(file_text(maps_dir + "/" + beside), theirs);
+  EXPECT_EQ(maptest::read_file(maps_dir + "/E1L1.map"), own);
+  EXPECT_EQ(maptest::read_file(maps_dir + "/" + beside), theirs);
   EXPECT_STREQ(g_lobby.selected_map, beside.c_str());
 
   setenv("TALVEX_MAP_QUOTA_MB", "0", 1);
@@ -205,7 +187,7 @@ TEST_F(MapClientFaults, RefusedUploadLeavesTheIncomingMapAlone) {
   host_says({"MAPSTART in.map 6", map_chunk_line("abc")});
   ASSERT_TRUE(map_rx_active());
   std::string up = maps_dir + "/up.map";
-  write_file(up, map_pattern(2000));
+  maptest::write_file(up, map_pattern(2000));
   for (int round = 0; round < 2; ++round) {
     map_send_to_host(up.c_str());
     std::string line;
@@ -223,12 +205,12 @@ TEST_F(MapClientFaults, RefusedUploadLeavesTheIncomingMapAlone) {
       EXPECT_TRUE(log_has("    [FAILED] host did not get up.map"));
       EXPECT_TRUE(map_rx_active()) << "the refusal ended the incoming map";
     } else {
-      host_says({"MAP up-" + hash8(map_pattern(2000)) + ".map"});
+      host_says({"MAP up-" + map_hash8(map_pattern(2000)) + ".map"});
       EXPECT_TRUE(log_has("    [OK] host received up.map"));
     }
   }
   host_says({map_chunk_line("def"), "MAPEND"});
-  EXPECT_EQ(file_text(maps_dir + "/in.map"), "abcdef");
+  EXPECT_EQ(maptest::read_file(maps_dir + "/in.map"), "abcdef");
 }
 
 // A hostile host pushes a map under the name of one the player has and selects it: the
@@ -237,13 +219,13 @@ TEST_F(MapClientFaults, RefusedUploadLeavesTheIncomingMapAlone) {
 TEST_F(MapClientFaults, HostCannotReplaceAPlayersMap) {
   ASSERT_TRUE(connect_client());
   const std::string mine = "my own first level", pushed = map_pattern(3000);
-  write_file(maps_dir + "/E1L1.map", mine);
+  maptest::write_file(maps_dir + "/E1L1.map", mine);
   std::string lines = map_lines("E1L1.map", pushed, pushed.size()) + "MAP E1L1.map\n";
   host->send_raw(lines);
   for (int i = 0; i < 20; ++i) frame();
-  const std::string beside = "E1L1-" + hash8(pushed) + ".map";
-  EXPECT_EQ(file_text(maps_dir + "/E1L1.map"), mine);
-  EXPECT_EQ(file_text(maps_dir + "/" + beside), pushed);
+  const std::string beside = "E1L1-" + map_hash8(pushed) + ".map";
+  EXPECT_EQ(maptest::read_file(maps_dir + "/E1L1.map"), mine);
+  EXPECT_EQ(maptest::read_file(maps_dir + "/" + beside), pushed);
   EXPECT_STREQ(g_lobby.selected_map, beside.c_str());
 
   setenv("TALVEX_MAP_QUOTA_MB", "0", 1);

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "lobby/base64.h"
+#include "lobby/lobby_map_lines.h"
 #include "lobby/map_test_support.h"
-#include "lobby/sha1.h"
 #include "platform/clock.h"
 
 using namespace maptest;
@@ -34,15 +34,6 @@ struct MapReceiveTest : MapFixture {
     return feed_map_line("MAPEND");
   }
 };
-
-// The first 8 hex digits of the bytes' SHA-1.
-std::string hash8(const std::string& bytes) {
-  unsigned char d[SHA1_DIGEST_BYTES];
-  sha1_digest(bytes.data(), bytes.size(), d);
-  char hex[9];
-  std::snprintf(hex, sizeof hex, "%02x%02x%02x%02x", d[0], d[1], d[2], d[3]);
-  return hex;
-}
 
 }  // namespace
 
@@ -226,7 +217,7 @@ TEST_F(MapReceiveTest, TargetPathChoices) {
 TEST_F(MapReceiveTest, ReceivedMapNeverReplacesAFileOfItsName) {
   g_lobby.hosting = 1;
   const std::string own = "the host's own E1L1", other = pattern_bytes(1000, 7);
-  const std::string beside = "E1L1-" + hash8(other) + ".MAP";
+  const std::string beside = "E1L1-" + map_hash8(other) + ".MAP";
   write_file(dir / "E1L1.MAP", own);
 
   ASSERT_EQ(receive("E1L1.MAP", own), 1);  // same content: nothing to store
@@ -240,7 +231,7 @@ TEST_F(MapReceiveTest, ReceivedMapNeverReplacesAFileOfItsName) {
     EXPECT_EQ(read_file(dir / beside), other);
     std::vector<std::string> names = dir_entries();
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"E1L1-" + hash8(other) + ".MAP", "E1L1.MAP"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"E1L1-" + map_hash8(other) + ".MAP", "E1L1.MAP"}));
     EXPECT_STREQ(map_rx_stored_name(), beside.c_str());
     EXPECT_STREQ(map_rx_announced_name(), "E1L1.MAP");
     EXPECT_EQ(std::string(map_rx_stored_path()), (dir / beside).string());
@@ -249,9 +240,9 @@ TEST_F(MapReceiveTest, ReceivedMapNeverReplacesAFileOfItsName) {
   }
   // A file under the hashed name with yet other content: nothing is replaced at all.
   const std::string third = pattern_bytes(900, 9);
-  write_file(dir / ("E1L1-" + hash8(third) + ".MAP"), "squatter");
+  write_file(dir / ("E1L1-" + map_hash8(third) + ".MAP"), "squatter");
   EXPECT_EQ(receive("E1L1.MAP", third), 0);
-  EXPECT_EQ(read_file(dir / ("E1L1-" + hash8(third) + ".MAP")), "squatter");
+  EXPECT_EQ(read_file(dir / ("E1L1-" + map_hash8(third) + ".MAP")), "squatter");
   EXPECT_EQ(dir_entries().size(), 3u);  // no unfinished file left either
 }
 

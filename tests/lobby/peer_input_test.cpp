@@ -40,7 +40,7 @@ TEST(PeerInput, OverLongFieldsMakeHostLinesInvalid) {
   g_lobby = LobbyState{};
   const std::string e64(64, 'e');
   for (std::string line : {"PEER 3 " + std::string(24, 'N') + " 192.0.2.4 23000 1 - 0 0 x.exe",
-                           "PEER 3 Eve 192.0.2.4 23000 1 1234567890123456789 0 0 x.exe",
+                           std::string("PEER 3 Eve 192.0.2.4 23000 1 1234567890123456789 0 0 x.exe"),
                            "PEER 3 Eve 192.0.2.4 23000 1 - 0 0 " + e64}) {
     client_handle_line(0, &line[0]);
     EXPECT_FALSE(g_players.slots[3].in_use) << line;

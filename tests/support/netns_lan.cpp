@@ -1,5 +1,7 @@
 #include "support/netns_lan.h"
 
+#include <fcntl.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -46,4 +48,18 @@ bool NetnsLan::create(int count, std::string* why) {
   }
   if (!ok) *why = "could not build the namespace network (ip link/addr refused)";
   return ok;
+}
+
+bool NetnsVisit::enter(const std::string& ns) {
+  if (home_ < 0) home_ = open("/proc/self/ns/net", O_RDONLY);
+  int fd = open(("/run/netns/" + ns).c_str(), O_RDONLY);
+  bool ok = home_ >= 0 && fd >= 0 && setns(fd, CLONE_NEWNET) == 0;
+  if (fd >= 0) close(fd);
+  return ok;
+}
+
+NetnsVisit::~NetnsVisit() {
+  if (home_ < 0) return;
+  setns(home_, CLONE_NEWNET);
+  close(home_);
 }

@@ -24,3 +24,17 @@ class NetnsLan {
   int count_ = 0;
   bool hub_ = false;
 };
+
+// This thread inside one of the namespaces (an in-process lobby on a host of the lan),
+// back in the namespace it came from when the visit ends.
+class NetnsVisit {
+ public:
+  NetnsVisit() = default;
+  ~NetnsVisit();
+  NetnsVisit(const NetnsVisit&) = delete;
+  NetnsVisit& operator=(const NetnsVisit&) = delete;
+  bool enter(const std::string& ns);
+
+ private:
+  int home_ = -1;
+};
