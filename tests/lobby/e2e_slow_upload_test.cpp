@@ -2,6 +2,8 @@
 // reachability rounds run: every line the player sends shares one queue, so each upload
 // arrives at the host byte for byte. The player runs in this process (entered into its
 // namespace), the host is a real console launcher in its own.
+#include <sys/socket.h>
+
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -64,6 +66,10 @@ TEST_F(E2eSlowUpload, UploadsOverAThinUplinkArriveByteForByte) {
   client_connect();
   ASSERT_TRUE(frames_until([] { return g_lobby.my_index >= 0; })) << host.log();
   ASSERT_TRUE(host.wait_log("JOINED", 5000));
+  // A home line's socket is full most of the time: a small send buffer keeps the queue
+  // from emptying into the kernel at once.
+  int small = 16384;
+  setsockopt(g_lobby.host_link, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
 
   std::string path = maps_dir + "/up.map";
   for (int i = 0; i < kUploads; ++i) {
