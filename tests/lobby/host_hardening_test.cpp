@@ -194,14 +194,13 @@ TEST_F(LobbyHostHardening, HostileClientsLeaveHonestPlayersIntact) {
   }
   for (int i = 0; i < 5; ++i) frame();
   EXPECT_EQ(g_players.slots[3].name[0] ? std::string(g_players.slots[3].name) : "", "JOINING");
-  std::string eve = g_players.slots[4].name;
-  EXPECT_EQ(eve.size(), 23u);
+  EXPECT_STREQ(g_players.slots[4].name, "Eve") << "a second HELLO renames nobody";
   a.send_line("CHAT still fine");
   ASSERT_TRUE(expect_line(b, "CHAT Ann still fine"));
   ping_round();
   std::vector<std::string> lines = collect(b, 10);
   // The connection still greeting holds its seat but is no player: it has no row.
-  EXPECT_EQ(table_of(lines), "PEER 0 HOSTY\nPEER 1 Ann\nPEER 2 Bob\nPEER 4 " + eve + "\n");
+  EXPECT_EQ(table_of(lines), "PEER 0 HOSTY\nPEER 1 Ann\nPEER 2 Bob\nPEER 4 Eve\n");
   EXPECT_EQ(count_players(), 5);
 }
 
