@@ -3,16 +3,14 @@
 // runs in a private network namespace (skipped where the system refuses one).
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <memory>
 #include <thread>
 
+#include "lobby/lobby_harness.h"
 #include "support/launcher_process.h"
 #include "support/private_network.h"
 #include "support/wait_until.h"
@@ -22,23 +20,6 @@ constexpr int LOBBY_PORT = 23514;
 
 #define SKIP_WITHOUT_NAMESPACE(net) \
   if (!(net).ok()) GTEST_SKIP() << "private network namespaces are refused here (run as root)"
-
-int connect_from(const char* source) {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in from{};
-  from.sin_family = AF_INET;
-  inet_pton(AF_INET, source, &from.sin_addr);
-  sockaddr_in to{};
-  to.sin_family = AF_INET;
-  to.sin_port = htons(LOBBY_PORT);
-  inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
-  if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) == 0 &&
-      connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0) {
-    return fd;
-  }
-  if (fd >= 0) close(fd);
-  return -1;
-}
 
 // Seven sockets from one machine that never send a byte and connect again whenever the
 // host closes one.
@@ -55,23 +36,19 @@ class SeatHolders {
 
  private:
   void run() {
-    int fds[7];
-    for (int& fd : fds) fd = connect_from(source_);
+    LinePeer peers[7];
+    for (LinePeer& p : peers) p = connect_from(source_, LOBBY_PORT);
     while (!stop_) {
       pollfd p[7];
-      for (int i = 0; i < 7; ++i) p[i] = {fds[i], POLLIN, 0};
+      for (int i = 0; i < 7; ++i) p[i] = {peers[i].fd(), POLLIN, 0};
       if (poll(p, 7, 10) <= 0) continue;
       for (int i = 0; i < 7; ++i) {
         if (!(p[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
         char buf[256];
-        if (fds[i] >= 0 && recv(fds[i], buf, sizeof buf, 0) > 0) continue;
-        if (fds[i] >= 0) close(fds[i]);
-        fds[i] = connect_from(source_);
+        if (peers[i].connected() && recv(peers[i].fd(), buf, sizeof buf, 0) > 0) continue;
+        peers[i] = connect_from(source_, LOBBY_PORT);
         ++reconnects_;
       }
-    }
-    for (int fd : fds) {
-      if (fd >= 0) close(fd);
     }
   }
   const char* source_;
