@@ -1,5 +1,6 @@
 // Chat latency through real processes: a console host and 6 console clients on a private
-// loopback, plus one scripted client that sends 200 chat lines about 37 ms apart. For every
+// loopback, plus one scripted client that sends 100 chat lines 410 ms apart (a quick
+// typist, within the steady chat rate the host relays for one player). For every
 // line, the time until it is in each of the 7 other players' chat logs (their TALVEX_LOG
 // stamps) is collected; prints the median, the 99th percentile and the maximum.
 #include <algorithm>
@@ -33,7 +34,7 @@ int main() {
   if (!zed.wait_line("WELCOME", nullptr, 3000)) return 1;
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
-  const int lines = 200;
+  const int lines = 100;
   std::vector<long> sent(lines);
   std::thread reader([&] {  // keeps the scripted client's link drained
     std::string l;
@@ -42,7 +43,7 @@ int main() {
   for (int i = 0; i < lines; ++i) {
     sent[i] = lobby_bench::now_ms_of_day();
     zed.send_line("CHAT bench-" + std::to_string(i) + "-end");
-    std::this_thread::sleep_for(std::chrono::milliseconds(37));
+    std::this_thread::sleep_for(std::chrono::milliseconds(410));
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));
   std::vector<long> latency;

@@ -16,6 +16,14 @@ net_socket g_client_read_link = NET_NO_SOCKET;
 
 namespace {
 constexpr uint32_t GREETING_DELAY_MS = 150;
+// HELLO carries the public address, so it waits for the fetch, but well within the
+// host's greeting time (15 s): a silent name server must not cost the seat.
+constexpr uint32_t ADDRESS_WAIT_MS = 3000;
+
+// The last HELLO went without an IPv4 address: a late answer of the fetch is sent in a
+// second HELLO, which a host takes as that address only (an older host as a greeting with
+// the same name).
+bool g_hello_lacked_address = false;
 
 bool host_link_gone(int32_t, net_socket sock) { return g_lobby.host_link != sock; }
 }  // namespace
@@ -35,9 +43,9 @@ void client_poll() {
     }
   }
   uint32_t now = clock_ms();
-  // HELLO carries the public address, so it waits for the fetch to answer.
   if (g_lobby.host_link != NET_NO_SOCKET && !g_lobby.hello_sent && g_lobby.greet_at != 0 &&
-      now - g_lobby.greet_at > GREETING_DELAY_MS && !public_address_lookup_pending()) {
+      now - g_lobby.greet_at > GREETING_DELAY_MS &&
+      (!public_address_lookup_pending() || now - g_lobby.greet_at >= ADDRESS_WAIT_MS)) {
     send_hello();
     g_lobby.greet_at = 0;
   }
@@ -47,8 +55,14 @@ void client_poll() {
   }
 }
 
+void client_public_address_arrived() {
+  if (g_lobby.host_link == NET_NO_SOCKET || !g_lobby.hello_sent || !g_hello_lacked_address) return;
+  if (is_valid_ipv4(own_ipv4)) send_hello();
+}
+
 void send_hello() {
   sanitize_player_name();
+  g_hello_lacked_address = !is_valid_ipv4(own_ipv4);
   client_sendf("HELLO %s %s %d %s %s", "DUKE3DLOBBY/2", g_settings.player_name,
             g_lobby.game_port, is_valid_ipv4(own_ipv4) ? own_ipv4 : "-",
             exe_file_name(g_settings.exe_path));

@@ -15,9 +15,18 @@ void format_peer(int k, bool for_itself, char* out, size_t size) {
                 for_itself ? "*" : or_text(s.address, "?"), s.game_port, s.ready ? 1 : 0,
                 or_text(s.ipv4, "-"), s.ping_ms, s.team, or_text(s.exe, "?"));
 }
+
+// The table goes out at most once a frame, however many changes asked for it: a player
+// toggling READY or a crowd of joins and leaves is one table, not one each.
+bool g_table_due = false;
 }  // namespace
 
-void broadcast_table() {
+void broadcast_table() { g_table_due = true; }
+
+void host_table_flush() {
+  bool due = g_table_due;
+  g_table_due = false;
+  if (!due || !g_lobby.hosting) return;
   for (int r = 0; r < MAX_PLAYERS; ++r) {
     if (!host_slot_listening(r) || host_link_dead(r)) continue;
     host_sendf(r, "PEERCLR");

@@ -11,7 +11,10 @@
 #include "app/window_hooks.h"
 #include "lobby/host_links.h"
 #include "lobby/host_map_relay.h"
+#include "lobby/host_strangers.h"
 #include "lobby/lobby_ops.h"
+#include "lobby/player_names.h"
+#include "lobby/player_rate.h"
 #include "lobby/player_table.h"
 #include "lobby/lobby_protocol.h"
 #include "lobby/map_transfer.h"
@@ -50,15 +53,30 @@ void console_joined(const PlayerSlot& s) {
   console_print("[HOST] type 'go' + ENTER to start the match\n");
 }
 
+// A seated player greeting again changes nothing, except that an address it lacked at
+// its first greeting (its public-address fetch answered late) now reaches the others.
+void handle_greeting_again(int k, const HelloFields& f) {
+  PlayerSlot& s = g_players.slots[k];
+  if (!rate_allow(k, RATE_NAME)) return;
+  if (s.ipv4[0] || !is_valid_ipv4(f.ipv4)) return;
+  text_copy(s.ipv4, sizeof s.ipv4, f.ipv4);
+  if (is_private_ipv4(f.ipv4)) log_private_ipv4(s.name, f.ipv4);
+  broadcast_table();
+}
+
 void handle_hello(int k, const char* arg) {
   PlayerSlot& s = g_players.slots[k];
   HelloFields f;
   if (read_hello_fields(arg, g_lobby.game_port, &f) < 2) return;
   if (std::strcmp(f.protocol, "DUKE3DLOBBY/2") != 0) {
+    if (s.greeted) return;
     host_sendf(k, "QUIT protocol_mismatch");
     chat_log_add("-- kicked %s: proto mismatch --", s.address);
-    host_release_slot(k);
-    broadcast_table();
+    host_stranger_gone(k);
+    return;
+  }
+  if (s.greeted) {
+    handle_greeting_again(k, f);
     return;
   }
   const char* own_exe = exe_file_name(g_settings.exe_path);
@@ -66,17 +84,17 @@ void handle_hello(int k, const char* arg) {
   text_mask_controls(f.name, false);
   text_mask_controls(f.exe, false);
   text_copy(s.exe, sizeof s.exe, f.exe[0] ? f.exe : "?");
+  unique_player_name(f.name, k, s.name, sizeof s.name);
   if (f.exe[0] && !ascii_equals_nocase(f.exe, own_exe)) {
-    chat_log_add("!! %s uses a DIFFERENT port (%s) - flagged with (!) (room is %s) !!", f.name,
+    chat_log_add("!! %s uses a DIFFERENT port (%s) - flagged with (!) (room is %s) !!", s.name,
                  f.exe, own_exe[0] ? own_exe : "?");
   }
-  text_copy(s.name, sizeof s.name, f.name);
   s.greeted = 1;
   s.game_port = f.game_port >= 1 && f.game_port <= 65535 ? f.game_port : g_lobby.game_port;
   s.ipv4[0] = '\0';
   if (is_valid_ipv4(f.ipv4)) {
     text_copy(s.ipv4, sizeof s.ipv4, f.ipv4);
-    if (is_private_ipv4(f.ipv4)) log_private_ipv4(f.name, f.ipv4);
+    if (is_private_ipv4(f.ipv4)) log_private_ipv4(s.name, f.ipv4);
   }
   chat_log_add("*** %s JOINED (%s:%d) ***", s.name, s.address, s.game_port);
   console_joined(s);
@@ -89,6 +107,7 @@ void handle_hello(int k, const char* arg) {
 
 void handle_chat(int k, char* arg) {
   const PlayerSlot& s = g_players.slots[k];
+  if (!rate_allow(k, RATE_CHAT)) return;
   text_mask_controls(arg, false);
   chat_log_add("<%s> %s", s.name, arg);
   sound_chat_cue();
@@ -96,6 +115,7 @@ void handle_chat(int k, char* arg) {
 }
 
 void handle_alert(int k) {
+  if (!rate_allow(k, RATE_ALERT)) return;
   uint32_t now = clock_ms();
   if (g_lobby.alert_at != 0 && now - g_lobby.alert_at < 10000) return;
   g_lobby.alert_at = now;
@@ -107,6 +127,7 @@ void handle_alert(int k) {
 
 void handle_ready(int k, const char* arg) {
   PlayerSlot& s = g_players.slots[k];
+  if (!rate_allow(k, RATE_READY)) return;
   s.ready = read_number(arg) != 0 ? 1 : 0;
   chat_log_add("-- %s %s --", s.name, s.ready ? "ACTIVATED PLAY" : "DE-ACTIVATED PLAY");
   broadcast_table();
@@ -141,6 +162,10 @@ void handle_setargs(const char* arg) {
 }
 
 void handle_quit(int k) {
+  if (host_slot_is_stranger(k)) {
+    host_stranger_gone(k);
+    return;
+  }
   chat_log_add("*** %s DISCONNECTED ***", g_players.slots[k].name);
   host_release_slot(k);
   broadcast_table();

@@ -7,6 +7,7 @@
 #include "app/console_print.h"
 #include "app/message_log.h"
 #include "lobby/host_map_relay.h"
+#include "lobby/host_strangers.h"
 #include "lobby/link_out.h"
 #include "lobby/lobby_ops.h"
 #include "lobby/player_table.h"
@@ -78,6 +79,10 @@ void host_links_reset() {
 }
 
 void host_drop_slot(int k) {
+  if (host_slot_is_stranger(k)) {
+    host_stranger_gone(k);
+    return;
+  }
   PlayerSlot& s = g_players.slots[k];
   chat_log_add("*** %s DROPPED ***", s.name[0] ? s.name : "peer");
   int left = count_players() - 1;

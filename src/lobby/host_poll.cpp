@@ -4,9 +4,11 @@
 #include "app/status_line.h"
 #include "lobby/host_links.h"
 #include "lobby/host_map_relay.h"
+#include "lobby/host_strangers.h"
 #include "lobby/lobby_ops.h"
 #include "net/address_discovery.h"
 #include "lobby/lobby_read.h"
+#include "lobby/player_rate.h"
 #include "lobby/player_table.h"
 #include "lobby/lobby_protocol.h"
 #include "lobby/map_transfer.h"
@@ -19,25 +21,7 @@
 void client_poll();  // client_poll.cpp
 
 namespace {
-constexpr uint32_t GREETING_LIMIT_MS = 15000;
-
 bool g_slot_in_read[MAX_PLAYERS];
-
-// A connection that has not greeted in time holds a seat it does not use: closed and
-// freed the way a failed password is.
-void host_close_silent_slots() {
-  uint32_t now = clock_ms();
-  bool any = false;
-  for (int k = 0; k < MAX_PLAYERS; ++k) {
-    const PlayerSlot& s = g_players.slots[k];
-    if (!s.in_use || s.is_local || s.greeted || s.sock == NET_NO_SOCKET) continue;
-    if (s.accepted_at == 0 || now - s.accepted_at < GREETING_LIMIT_MS) continue;
-    chat_log_add("-- kicked %s: no greeting --", s.address);
-    host_release_slot(k);
-    any = true;
-  }
-  if (any) broadcast_table();
-}
 
 bool slot_link_gone(int32_t k, net_socket sock) {
   const PlayerSlot& s = g_players.slots[k];
@@ -69,14 +53,21 @@ void host_poll() {
       if (r < 0) host_drop_slot(k);
     }
   }
-  host_close_silent_slots();
+  host_strangers_tick();
+  host_table_flush();
   host_pump_links();
   host_drop_dead_links();
 }
 }  // namespace
 
 void lobby_poll() {
-  if (public_address_lookup_poll() && g_lobby.hosting) host_public_address_arrived();
+  if (public_address_lookup_poll()) {
+    if (g_lobby.hosting) {
+      host_public_address_arrived();
+    } else {
+      client_public_address_arrived();
+    }
+  }
   if (g_lobby.hosting) {
     host_poll();
   } else {
@@ -91,19 +82,17 @@ void host_accept(int listener) {
   char peer[65] = {0};
   net_socket sock = net_accept(listener, peer, sizeof peer);
   if (sock == NET_NO_SOCKET) return;
-  int k = slot_alloc();
-  if (k < 0) {
-    net_send_all(sock, "QUIT\n", 5);
-    net_close(sock);
-    chat_log_add("-- REJECTED: lobby full --");
-    return;
-  }
   net_set_nonblocking(sock, 1);
+  host_stranger_arrived(sock, peer);
+}
+
+void host_seat_connection(int k, net_socket sock, const char* address) {
   net_set_nodelay(sock);
+  rate_slot_reset(k);
   host_link_clear(k);
   PlayerSlot& s = g_players.slots[k];
   s.sock = sock;
-  text_copy(s.address, sizeof s.address, peer);
+  text_copy(s.address, sizeof s.address, address);
   s.game_port = g_lobby.game_port;
   s.accepted_at = clock_ms();
   text_copy(s.name, sizeof s.name, "JOINING");

@@ -54,6 +54,7 @@ void start_launch() {
   }
   reach_warn_at_launch();
   g_lobby.launching = 1;
+  host_table_flush();
   for (int k = 0; k < MAX_PLAYERS; ++k) {
     if (!host_slot_listening(k)) continue;
     host_sendf(k, "FRAGLIMIT %d", g_lobby.frag_limit);

@@ -7,6 +7,7 @@
 #include "irc/irc_ops.h"
 #include "irc/irc_session.h"
 #include "lobby/host_links.h"
+#include "lobby/host_strangers.h"
 #include "lobby/link_out.h"
 #include "lobby/lobby_ops.h"
 #include "lobby/player_table.h"
@@ -54,6 +55,7 @@ void lobby_shutdown() {
     if (g_players.slots[k].in_use) host_release_slot(k);
   }
   host_links_reset();
+  host_strangers_reset();
   map_rx_reset();
   close_socket(&g_lobby.listen_primary);
   close_socket(&g_lobby.listen_secondary);

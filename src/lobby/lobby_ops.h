@@ -21,7 +21,10 @@ void force_start();
 void host_public_address_arrived();
 void host_accept(int listener);
 void host_handle_line(int32_t slot_index, char* line);
+// Asks for the table to go to every player; host_table_flush sends it, once, at the end
+// of the host's frame (or before a launch, which must follow the latest table).
 void broadcast_table();
+void host_table_flush();
 void broadcast_map();
 void send_args_to_slot(int slot_index);
 // Sends the argument lock, the shared arguments and the game mode to every player.
@@ -42,3 +45,5 @@ void client_connect_cancel();
 void client_handle_line(int32_t context, char* line);
 void leave_room(const char* reason);
 void send_hello();
+// The public-address answer came after HELLO went without it: HELLO again, with it.
+void client_public_address_arrived();

@@ -8,6 +8,7 @@
 #include "app/message_log.h"
 #include "app/redraw.h"
 #include "lobby/host_links.h"
+#include "lobby/link_out.h"
 #include "lobby/player_table.h"
 #include "lobby/reach_ops.h"
 #include "net/udp_endpoint.h"
@@ -191,7 +192,7 @@ void run_round(uint32_t now) {
   } else {
     ReachRow own;
     reach_own_row(g_lobby.my_index, now, &own);
-    net_sendf(g_lobby.host_link, "%s %s", REACH_REPORT_WORD, own.marks);
+    client_sendf("%s %s", REACH_REPORT_WORD, own.marks);
   }
 }
 }  // namespace

@@ -8,6 +8,7 @@
 #include "lobby/player_table.h"
 #include "lobby/lobby_protocol.h"
 #include "lobby/map_transfer.h"
+#include "lobby/reach_state.h"
 #include "platform/clock.h"
 #include "platform/sleep.h"
 #include "net/address_discovery.h"
@@ -15,6 +16,9 @@
 #include "platform/text_copy.h"
 #include "support/launcher_process.h"
 
+#include <sys/socket.h>
+
+#include <fstream>
 #include <memory>
 
 TEST_F(LobbyClient, GreetsAfter150msWithoutChallenge) {
@@ -208,4 +212,92 @@ TEST_F(LobbyClient, AbandonedLookupDoesNotHoldTheNextJoin) {
   EXPECT_FALSE(client_connect_pending());
   EXPECT_EQ(g_lobby.host_link, link);
   EXPECT_EQ(silent.calls(), 1);
+}
+
+// A public-address service that answers only when the test says so: the client greets
+// after 3 s without the address, and HELLO again once it arrives.
+TEST_F(LobbyClient, GreetsWithinThreeSecondsAndSendsALateAddressAfter) {
+  LineServer service;
+  int service_port = service.listen("127.0.0.1");
+  setenv("TALVEX_PUBLIC_IP_V4", ("127.0.0.1:" + std::to_string(service_port)).c_str(), 1);
+  int port = server.listen("127.0.0.1");
+  std::snprintf(g_settings.join_lobby_port, sizeof g_settings.join_lobby_port, "%d", port);
+  text_copy(g_settings.join_ipv4, sizeof g_settings.join_ipv4, "127.0.0.1");
+  client_connect();
+  for (int i = 0; i < 20000 && client_connect_pending(); ++i) {
+    frame();
+    platform_sleep_ms(1);
+  }
+  host = std::make_unique<LinePeer>(server.accept(1000));
+  ASSERT_TRUE(host->connected());
+  LinePeer fetch = service.accept(1000);
+  ASSERT_TRUE(fetch.connected());
+  ASSERT_TRUE(public_address_lookup_pending());
+  clock_advance_fake(2999);
+  frame();
+  std::string line;
+  EXPECT_FALSE(host->read_line(&line, 50)) << line;
+  clock_advance_fake(1);
+  frame();
+  ASSERT_TRUE(host->read_line(&line, 1000));
+  EXPECT_EQ(line, "HELLO DUKE3DLOBBY/2 HOSTY 23513 - duke3d_w32.exe");
+  ASSERT_TRUE(fetch.send_raw("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\n198.51.100.9"));
+  fetch.close();
+  for (int i = 0; i < 20000 && public_address_lookup_pending(); ++i) {
+    frame();
+    platform_sleep_ms(1);
+  }
+  frame();
+  ASSERT_TRUE(host->read_line(&line, 1000));
+  EXPECT_EQ(line, "HELLO DUKE3DLOBBY/2 HOSTY 23513 198.51.100.9 duke3d_w32.exe");
+  clock_advance_fake(5000);
+  frame();
+  EXPECT_FALSE(host->read_line(&line, 50)) << "the address goes once: " << line;
+  setenv("TALVEX_PUBLIC_IP_V4", "", 1);
+  text_copy(own_ipv4, sizeof own_ipv4, "?.?.?.?");
+}
+
+// Every line a client sends goes through its link's queue: a reachability report written
+// while a map upload and pongs wait half-sent must not land inside one of their lines.
+TEST_F(LobbyClient, ReportsNeverSpliceIntoQueuedLinesToASlowHost) {
+  std::snprintf(g_settings.game_port, sizeof g_settings.game_port, "%d", free_tcp_port());
+  ASSERT_TRUE(connect_client());
+  int small = 4096;
+  setsockopt(g_lobby.host_link, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+  host_says({"WELCOME 1 20", "PEERCLR", "PEER 0 Hal 127.0.0.1 23513 0 - 0 0 duke3d_w32.exe",
+             "PEER 1 HOSTY * 23513 0 - 0 0 duke3d_w32.exe"});
+  std::string map = maps_dir + "/up.map";
+  {
+    std::ofstream out(map, std::ios::binary);
+    for (int i = 0; i < 300000; ++i) out.put(static_cast<char>((i * 2654435761u) >> 13));
+  }
+  map_send_to_host(map.c_str());
+  std::string wire;
+  bool ended = false;
+  for (int i = 0; i < 20000 && !ended; ++i) {
+    // A round of reports every fourth frame, a ping to answer in each, and a host that
+    // takes 8 KB a frame.
+    clock_advance_fake(REACH_ROUND_MS / 4);
+    host->send_line("PING " + std::to_string(i));
+    frame();
+    char buf[8192];
+    ssize_t n = recv(host->fd(), buf, sizeof buf, MSG_DONTWAIT);
+    if (n > 0) wire.append(buf, static_cast<size_t>(n));
+    ended = wire.find("\nMAPEND\n") != std::string::npos;
+  }
+  ASSERT_TRUE(ended) << (log_has("DISCONNECTED") ? "dropped" : "stuck") << " after " << wire.size() << " bytes";
+  int reports = 0;
+  int pongs = 0;
+  size_t at = 0;
+  for (size_t lf; (lf = wire.find('\n', at)) != std::string::npos; at = lf + 1) {
+    std::string l = wire.substr(at, lf - at);
+    reports += l.rfind("REACHREPORT ", 0) == 0 ? 1 : 0;
+    pongs += l.rfind("PONG ", 0) == 0 ? 1 : 0;
+    for (const char* word : {"REACHREPORT", "PONG", "MAPCHUNK", "MAPSTART", "MAPEND", "HELLO"}) {
+      size_t found = l.find(word);
+      EXPECT_TRUE(found == std::string::npos || found == 0) << "spliced: " << l.substr(0, 120);
+    }
+  }
+  EXPECT_GT(reports, 10);
+  EXPECT_GT(pongs, 10);
 }

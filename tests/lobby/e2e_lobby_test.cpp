@@ -155,25 +155,22 @@ TEST(E2eLobby, HostileInputLeavesHonestPlayersInTheLobby) {
   EXPECT_EQ(host->count_log("!! .MAP TRANSFER REJECTED: unsafe filename"), 4);
 
   // Connect-and-drop cycles, more than the table has slots: a slot or descriptor kept
-  // for any of them would show as a full table or a growing descriptor count. Each
-  // cycle ends as a lost link, or as a refusal when the host took several queued
-  // connections before it noticed the earlier ones had gone.
+  // for any of them would show as a full table or a growing descriptor count. None of
+  // them greeted, so none is logged one by one.
   constexpr int CYCLES = 40;
-  auto cycles_seen = [&] {
-    return host->count_log("*** JOINING DROPPED ***") + host->count_log("-- REJECTED: lobby full --");
-  };
   int descriptors_before = open_descriptors(host->pid());
   ASSERT_GT(descriptors_before, 0);
   for (int i = 0; i < CYCLES; ++i) {
     LinePeer p;
     ASSERT_TRUE(p.connect(i % 2 ? "127.0.0.1" : "::1", LOBBY_PORT, 5000)) << i;
   }
-  EXPECT_TRUE(wait_until([&] { return cycles_seen() >= CYCLES; }, 60000)) << host->log();
-  EXPECT_EQ(cycles_seen(), CYCLES);
-  EXPECT_LE(open_descriptors(host->pid()), descriptors_before);
-  // A connection that never greets loses its seat after the greeting time.
+  // A connection that never greets loses its seat after the greeting time; by then every
+  // cycle has long been handled, and the silent one's descriptor is gone too.
   EXPECT_TRUE(silent.wait_closed(60000));
-  EXPECT_TRUE(host->wait_log("no greeting", 5000)) << host->log();
+  EXPECT_TRUE(wait_until([&] { return open_descriptors(host->pid()) < descriptors_before; }, 10000));
+  for (const char* quiet : {"JOINING", "no greeting", "REJECTED: lobby full"}) {
+    EXPECT_EQ(host->count_log(quiet), 0) << quiet << "\n" << host->log();
+  }
   std::vector<LinePeer> fillers;
   for (int i = 0; i < 4; ++i) fillers.push_back(scripted_client("F" + std::to_string(i)));
   LinePeer ninth;
@@ -181,8 +178,7 @@ TEST(E2eLobby, HostileInputLeavesHonestPlayersInTheLobby) {
   std::string line;
   ASSERT_TRUE(ninth.read_line(&line, 10000));
   EXPECT_EQ(line, "QUIT");
-  EXPECT_TRUE(wait_until([&] { return cycles_seen() > CYCLES; }, 10000));
-  EXPECT_EQ(cycles_seen(), CYCLES + 1) << "the ninth connection is refused";
+  EXPECT_TRUE(host->wait_log("-- REJECTED: lobby full --", 10000)) << "the ninth connection is refused";
 
   eve.send_line("CHAT I am still here");
   for (auto& c : clients) EXPECT_TRUE(c->wait_log("<Eve> I am still here", 5000));

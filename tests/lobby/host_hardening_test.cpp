@@ -201,7 +201,7 @@ TEST_F(LobbyHostHardening, HostileClientsLeaveHonestPlayersIntact) {
   ping_round();
   std::vector<std::string> lines = collect(b, 10);
   // The connection still greeting holds its seat but is no player: it has no row.
-  EXPECT_EQ(table_of(lines), "PEER 0 HOSTY\nPEER 1 Ann\nPEER 2 Bob\nPEER 4 " + eve + "\n");
+  EXPECT_EQ(table_of(lines), "PEER 0 HOSTY\nPEER 1 Ann\nPEER 2 Bob\nPEER 4 Eve\n");
   EXPECT_EQ(count_players(), 5);
 }
 

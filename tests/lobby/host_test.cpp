@@ -116,9 +116,11 @@ TEST_F(LobbyHost, HelloRulesProtocolMismatchAndDefaults) {
   frame();
   min.send_line("HELLO DUKE3DLOBBY/2 Min 99999");
   ASSERT_TRUE(expect_line(min, "PEER 1 Min * 23513 0 - 0 0 ?"));
-  min.send_line("HELLO DUKE3DLOBBY/2 Min2 23513 10.1.2.3 a.exe");  // greeting again
-  ASSERT_TRUE(expect_line(min, "WELCOME 1 0"));
-  EXPECT_TRUE(log_has("!! WARNING: Min2 sent a PRIVATE LAN IP (10.1.2.3)"));
+  // Greeting again renames nobody; it only brings the address the first greeting lacked.
+  min.send_line("HELLO DUKE3DLOBBY/2 Min2 23513 10.1.2.3 a.exe");
+  ASSERT_TRUE(expect_line(min, "PEER 1 Min * 23513 0 10.1.2.3 0 0 ?"));
+  EXPECT_TRUE(log_has("!! WARNING: Min sent a PRIVATE LAN IP (10.1.2.3)"));
+  EXPECT_FALSE(log_has("Min2"));
 }
 
 TEST_F(LobbyHost, ChatAlertsAndTheirCooldownReachEveryone) {

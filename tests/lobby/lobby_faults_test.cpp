@@ -19,12 +19,6 @@
 
 namespace {
 
-int count_prefix(const std::vector<std::string>& lines, const std::string& prefix) {
-  int n = 0;
-  for (const std::string& l : lines) n += l.compare(0, prefix.size(), prefix) == 0 ? 1 : 0;
-  return n;
-}
-
 // A client whose receive buffer is tiny, so that its host's socket fills at once when it
 // stops reading.
 LinePeer connect_small_reader(int port) {
@@ -76,7 +70,8 @@ struct LobbyFaults : LobbyHarness {
 }  // namespace
 
 // A client that never reads while the room chats: its queue grows past the limit and it
-// is dropped; the talking player keeps its seat and gets every line back in order.
+// is dropped; a reading player keeps its seat and gets every line in order. (The host
+// talks: a player's own chat is held to a steady rate long before a queue could fill.)
 TEST_F(LobbyFaults, NeverReadingClientIsDroppedAtItsQueueLimit) {
   setenv("TALVEX_SEND_QUEUE_LIMIT", "262144", 1);
   int port = start_host();
@@ -92,10 +87,10 @@ TEST_F(LobbyFaults, NeverReadingClientIsDroppedAtItsQueueLimit) {
   std::string line;
   frames_until([&] { return log_has("*** Nemo DROPPED ***"); },
                [&] {
-                 if (sent < 4000) ann.send_line("CHAT " + std::to_string(sent++) + " " + std::string(1000, 'f'));
+                 if (sent < 4000) send_chat((std::to_string(sent++) + " " + std::string(1000, 'f')).c_str());
                  while (ann.read_line(&line, 0)) {
-                   if (line.rfind("CHAT Ann ", 0) != 0) continue;
-                   in_order = in_order && line.rfind("CHAT Ann " + std::to_string(echoed) + " ", 0) == 0;
+                   if (line.rfind("CHAT HOSTY ", 0) != 0) continue;
+                   in_order = in_order && line.rfind("CHAT HOSTY " + std::to_string(echoed) + " ", 0) == 0;
                    ++echoed;
                  }
                });
@@ -207,6 +202,7 @@ TEST_F(LobbyFaults, SilentConnectionIsNoPlayerAndLosesItsSeat) {
     SCOPED_TRACE(password ? "with password" : "open room");
     log_clear(&chat_log);
     int port = start_host(password);
+    int mentions = log_count("127.0.0.1");
     LinePeer silent;
     ASSERT_TRUE(silent.connect("127.0.0.1", port));
     frame();
@@ -217,8 +213,14 @@ TEST_F(LobbyFaults, SilentConnectionIsNoPlayerAndLosesItsSeat) {
     clock_advance_fake(1);
     frame();
     EXPECT_EQ(count_players(), 1);
-    EXPECT_TRUE(log_has("-- kicked 127.0.0.1: no greeting --"));
     EXPECT_TRUE(silent.wait_closed());
+    // It was nobody: no line of its own, only the count in the minute's summary.
+    EXPECT_EQ(log_count("127.0.0.1"), mentions);
+    const std::string summary = "-- 1 connection closed before greeting in the last minute --";
+    int summaries = log_count(summary);
+    clock_advance_fake(60000);
+    frame();
+    EXPECT_EQ(log_count(summary), summaries + 1);
     lobby_shutdown();
   }
 }
