@@ -181,14 +181,15 @@ TEST_F(MapFaults, UploadsNeverReplaceHostFilesAndStopAtTheCap) {
 
 // The host refuses our upload ("busy") while it sends us a map: the refusal ends the
 // upload only, which is not reported as received; the incoming map completes. An upload
-// counts as received only once the host selects it.
+// counts as received only once the host selects it, and as failed when the host says
+// nothing for 30 s.
 TEST_F(MapClientFaults, RefusedUploadLeavesTheIncomingMapAlone) {
   ASSERT_TRUE(connect_client());
   host_says({"MAPSTART in.map 6", map_chunk_line("abc")});
   ASSERT_TRUE(map_rx_active());
   std::string up = maps_dir + "/up.map";
   maptest::write_file(up, map_pattern(2000));
-  for (int round = 0; round < 2; ++round) {
+  for (int round = 0; round < 3; ++round) {
     map_send_to_host(up.c_str());
     std::string line;
     bool sent = false;
@@ -198,19 +199,27 @@ TEST_F(MapClientFaults, RefusedUploadLeavesTheIncomingMapAlone) {
     }
     ASSERT_TRUE(sent);
     for (int i = 0; i < 5; ++i) frame();
-    EXPECT_FALSE(log_has("[OK] host received up.map")) << "before the host's answer";
+    EXPECT_EQ(log_count("[OK] host received up.map"), round == 2 ? 1 : 0) << "before the host's answer";
     if (round == 0) {
       host_says({"MAPABORT busy"});
       EXPECT_TRUE(log_has("!! .MAP UPLOAD REFUSED BY HOST: busy"));
       EXPECT_TRUE(log_has("    [FAILED] host did not get up.map"));
       EXPECT_TRUE(map_rx_active()) << "the refusal ended the incoming map";
-    } else {
+      host_says({map_chunk_line("def"), "MAPEND"});
+      EXPECT_EQ(maptest::read_file(maps_dir + "/in.map"), "abcdef");
+    } else if (round == 1) {
       host_says({"MAP up-" + map_hash8(map_pattern(2000)) + ".map"});
       EXPECT_TRUE(log_has("    [OK] host received up.map"));
+    } else {  // a host that never answers: the upload is not counted after 30 s
+      clock_advance_fake(29999);
+      frame();
+      EXPECT_EQ(log_count("    [FAILED] host did not get up.map"), 1);
+      clock_advance_fake(1);
+      frame();
+      EXPECT_EQ(log_count("    [FAILED] host did not get up.map"), 2);
+      EXPECT_EQ(log_count("    [OK] host received up.map"), 1);
     }
   }
-  host_says({map_chunk_line("def"), "MAPEND"});
-  EXPECT_EQ(maptest::read_file(maps_dir + "/in.map"), "abcdef");
 }
 
 // A hostile host pushes a map under the name of one the player has and selects it: the
