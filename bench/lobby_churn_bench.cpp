@@ -7,6 +7,7 @@
 // Usage (root, a private network namespace is needed for the fixed lobby port):
 //   build-bench/lobby_churn_bench [cycles]
 #include <algorithm>
+#include <atomic>
 #include <sstream>
 #include <chrono>
 #include <cstdio>
@@ -71,50 +72,53 @@ int main(int argc, char** argv) {
   }
   int log_before = churn_lines(host.log());
   int before = open_descriptors(host.pid());
+  // The honest player on its own thread: a chat line every 500 ms (a person's pace, within
+  // the rate the host relays), timed until it comes back; tables and ping rounds counted.
+  std::atomic<bool> churning{true};
   int tables = 0;
+  int pings = 0;
   std::vector<double> latencies;
-  Clock::time_point chat_sent{};
-  bool chat_out = false;
-  int chat_seq = 0;
-  auto serve_honest = [&] {
-    if (!chat_out && chat_seq < 1000000) {
-      honest.send_line("CHAT ping-" + std::to_string(chat_seq));
-      chat_sent = Clock::now();
-      chat_out = true;
-    }
-    while (honest.read_line(&line, 0)) {
-      if (line == "PEERCLR") ++tables;
-      if (chat_out && line == "CHAT Honest ping-" + std::to_string(chat_seq)) {
-        latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - chat_sent).count());
-        chat_out = false;
-        ++chat_seq;
+  std::thread talker([&] {
+    int seq = 0;
+    std::string l;
+    while (churning) {
+      std::string text = "ping-" + std::to_string(seq++);
+      auto sent = Clock::now();
+      honest.send_line("CHAT " + text);
+      bool back = false;
+      while (!back && honest.read_line(&l, 2000)) {
+        tables += l == "PEERCLR";
+        pings += l.rfind("PING ", 0) == 0;
+        if (l.rfind("PING ", 0) == 0) honest.send_line("PONG " + l.substr(5));
+        back = l == "CHAT Honest " + text;
+      }
+      if (back) latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
+      auto next = sent + std::chrono::milliseconds(500);
+      while (churning && Clock::now() < next) {
+        if (honest.read_line(&l, 20)) {
+          tables += l == "PEERCLR";
+          pings += l.rfind("PING ", 0) == 0;
+        }
       }
     }
-  };
+  });
   auto start = Clock::now();
-  auto last_chat = start;
   for (int i = 0; i < cycles; ++i) {
     LinePeer p;
     if (!p.connect(i % 2 ? "127.0.0.1" : "::1", 23514, 5000)) {
       std::fprintf(stderr, "lobby_churn_bench: connection %d failed\n", i);
+      churning = false;
+      talker.join();
       return 1;
-    }
-    // A person's pace of chat: one line every 500 ms, within the rate the host allows.
-    if (!chat_out && Clock::now() - last_chat > std::chrono::milliseconds(500)) {
-      last_chat = Clock::now();
-      serve_honest();
-    } else if (chat_out) {
-      serve_honest();
     }
   }
   double sent_s = std::chrono::duration<double>(Clock::now() - start).count();
   // The summary comes a minute after the first close it counts.
   for (int waited = 0; summarized(host.log()) < cycles && waited < 90000; waited += 50) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (chat_out) serve_honest();
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  while (honest.read_line(&line, 0)) tables += line == "PEERCLR";
+  churning = false;
+  talker.join();
   std::string log = host.log();
   int log_lines = churn_lines(log) - log_before;
   std::sort(latencies.begin(), latencies.end());
@@ -123,7 +127,8 @@ int main(int argc, char** argv) {
   };
   std::printf("%d connect/close cycles sent in %.2f s\n", cycles, sent_s);
   std::printf("host log lines written meanwhile: %d (summarized closes: %d)\n", log_lines, summarized(log));
-  std::printf("tables broadcast to an honest player meanwhile: %d\n", tables);
+  std::printf("tables broadcast to an honest player meanwhile: %d, of which %d follow a ping round "
+              "(every 3 s): %d caused otherwise\n", tables, pings, tables - pings);
   std::printf("honest chat round trip: %zu lines, median %.2f ms, p95 %.2f ms, max %.2f ms\n",
               latencies.size(), pct(0.5), pct(0.95), latencies.empty() ? -1.0 : latencies.back());
   std::printf("host descriptors: %d before, %d after\n", before, open_descriptors(host.pid()));
