@@ -18,8 +18,7 @@ const int kWarningGap = 4;
 
 void schema_dialog_chosen(const char* path) {
   if (!schema_load(path)) return;
-  editor_open = 1;
-  editor_personal = g_lobby.hosting ? 0 : 1;
+  args_editor_show(g_lobby.hosting ? 0 : 1);
 }
 
 void draw_exe_field(int x, int y, int w, int h) {

@@ -9,10 +9,6 @@
 #include "ui/screens/settings_forms.h"
 
 namespace {
-struct Box {
-  int x, y, w, h;
-};
-
 // Layout of the form, window pixels.
 constexpr struct {
   Box name = {60, 180, 400, 34};

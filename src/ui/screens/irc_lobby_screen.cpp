@@ -11,6 +11,7 @@
 #include "app/message_log.h"
 #include "app/settings.h"
 #include "app/status_line.h"
+#include "irc/chat_commands.h"
 #include "irc/irc_ops.h"
 #include "irc/irc_session.h"
 #include "lobby/player_table.h"
@@ -23,9 +24,7 @@
 #include "ui/text_entry.h"
 
 namespace {
-struct Box {
-  int x, y, w, h;
-};
+int rooms_scroll = 0;
 
 // Every place on this screen, in window pixels.
 struct Layout {
@@ -62,13 +61,6 @@ struct Layout {
 const Layout L;
 
 Rgb hint_colour() { return colour_offset(theme_current().dim, 20, 70, 20); }
-
-void clip_to(const Box& b) {
-  SDL_Rect r = {b.x, b.y, b.w, b.h};
-  SDL_RenderSetClipRect(g_app.renderer, &r);
-}
-
-void clip_off() { SDL_RenderSetClipRect(g_app.renderer, nullptr); }
 
 void draw_header() {
   const Theme& t = theme_current();
@@ -187,7 +179,7 @@ void draw_rooms_panel() {
   ui_text(g_app.font_ui, 575, 58, t.accent, "// ROOMS");
   ui_line(571, 82, 880, 82, t.dim);
   rooms_scroll = rooms_scroll_clamp(rooms_scroll, g_irc.room_count);
-  clip_to(L.room_list);
+  ui_clip_push(L.room_list);
   int chosen = -1, choice = -1;
   for (int row = 0; row < kRoomRowsShown; ++row) {
     int index = rooms_scroll + row;
@@ -201,7 +193,7 @@ void draw_rooms_panel() {
   if (g_irc.room_count == 0) {
     ui_text(g_app.font_small, 575, 92, hint_colour(), "(waiting for rooms...)");
   }
-  clip_off();
+  ui_clip_pop();
   draw_scroll_bar();
   // Chosen after drawing: the choice leaves the screen, the rows above are already shown.
   if (chosen >= 0) room_choose(g_irc.rooms[chosen], choice);
@@ -217,7 +209,7 @@ void draw_users_panel() {
   std::snprintf(text, sizeof text, "%d in channel", g_irc.user_count);
   ui_text(g_app.font_small, 575, 394, hint_colour(), text);
   const Box& list = L.user_list;
-  clip_to(list);
+  ui_clip_push(list);
   for (int i = 0; i < g_irc.user_count; ++i) {
     int top = list.y + (i / 3) * L.user_row_h;
     if (top + 13 >= L.user_list_bottom) break;
@@ -225,7 +217,7 @@ void draw_users_panel() {
     ui_text(g_app.font_small, list.x + (i % 3) * L.user_column_w, top, name_colour(g_irc.users[i]),
             text);
   }
-  clip_off();
+  ui_clip_pop();
 }
 
 // Puts the own address on the clipboard and, in a channel, into the chat input so that
@@ -302,7 +294,23 @@ void draw_buttons() {
 }
 }  // namespace
 
-int rooms_scroll = 0;
+void irc_lobby_screen_return() {
+  chat_input_return(g_irc_chat_input, [] { irc_chat_submit(g_irc_chat_input); });
+}
+
+void irc_lobby_screen_tab() { chat_input_focus(g_irc_chat_input); }
+
+void irc_lobby_screen_wheel(int dy) {
+  const Box& p = L.rooms_panel;
+  if (ui_hovered(p.x, p.y, p.w, p.h)) {
+    rooms_scroll = rooms_scroll - dy < 0 ? 0 : rooms_scroll - dy;
+  } else {
+    chat_view_scroll(&irc_log, dy);
+  }
+}
+
+int irc_lobby_rooms_scroll() { return rooms_scroll; }
+void irc_lobby_rooms_scroll_reset() { rooms_scroll = 0; }
 
 const char* irc_state_word(int state) {
   switch (state) {

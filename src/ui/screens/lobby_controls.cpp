@@ -26,10 +26,6 @@
 #include "ui/text_entry.h"
 
 namespace {
-struct Box {
-  int x, y, w, h;
-};
-
 // Layout of the lower right panel and the bottom row, window pixels.
 constexpr struct {
   Box info = {563, 358, 325, 178};
@@ -54,10 +50,9 @@ void address_line(int y, const char* label, const char* value, bool valid) {
   char text[128];
   text_copy(text, sizeof text, value);
   shorten_to_fit(g_app.font_small, text, 196);
-  SDL_Rect clip = {613, y - 3, 199, 18};
-  SDL_RenderSetClipRect(g_app.renderer, &clip);
+  ui_clip_push(Box{613, y - 3, 199, 18});
   ui_text(g_app.font_small, 613, y, valid ? theme_current().ok : colour_dimmed_text(), text);
-  SDL_RenderSetClipRect(g_app.renderer, nullptr);
+  ui_clip_pop();
 }
 
 void copy_address(int family) {
@@ -105,10 +100,9 @@ void client_target() {
   snprintf(text, sizeof text, "HOST (IPv%d): %s:%s", g_settings.join_family == 6 ? 6 : 4,
            g_lobby.last_target, g_settings.join_lobby_port);
   shorten_to_fit(g_app.font_small, text, 298);
-  SDL_Rect clip = {575, 474, 301, 18};
-  SDL_RenderSetClipRect(g_app.renderer, &clip);
+  ui_clip_push(Box{575, 474, 301, 18});
   ui_text(g_app.font_small, 575, 474, colour_dimmed_text(), text);
-  SDL_RenderSetClipRect(g_app.renderer, nullptr);
+  ui_clip_pop();
 }
 
 void ready_toggle() {
@@ -194,7 +188,7 @@ void map_tooltip() {
   int h = font_h + 12;
   int x = w < 571 ? b.x : (892 - w > 8 ? 892 - w : 8);
   int y = 528 - font_h;
-  ui_fill_rect(x, y, w, h, Rgb{0, 12, 0});
+  ui_cover(x, y, w, h, Rgb{0, 12, 0});
   ui_draw_rect(x, y, w, h, t.accent);
   ui_text(font, x + 6, y + 6, t.text, g_lobby.selected_map);
 }

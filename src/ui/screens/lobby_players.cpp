@@ -163,7 +163,7 @@ void lobby_kick_menu() {
   const Theme& t = theme_current();
   int x = s.kick_menu_x < 4 ? 4 : (s.kick_menu_x > 696 ? 696 : s.kick_menu_x);
   int y = s.kick_menu_y < 4 ? 4 : (s.kick_menu_y > 556 ? 556 : s.kick_menu_y);
-  ui_fill_rect(x, y, kPanel.kick_w, kPanel.kick_h, Rgb{0, 12, 0});
+  ui_cover(x, y, kPanel.kick_w, kPanel.kick_h, Rgb{0, 12, 0});
   ui_draw_rect(x, y, kPanel.kick_w, kPanel.kick_h, t.accent);
   const char* name = g_players.slots[s.kick_menu_slot].name;
   ui_text(g_app.font_small, x + 8, y + 6, t.text, name[0] ? name : "peer");
