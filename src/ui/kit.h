@@ -1,6 +1,8 @@
 #pragma once
 // The immediate-mode drawing kit: every call draws at once on AppState's renderer and,
 // for widgets, tests the pointer and this frame's click in the same call.
+#include <cstddef>
+
 #include "app/app_state.h"
 #include "ui/theme.h"
 
@@ -31,6 +33,9 @@ void ui_line(int x1, int y1, int x2, int y2, Rgb colour);
 // font or text is missing or empty). At most the first 511 bytes are drawn.
 int ui_text(TTF_Font* font, int x, int y, Rgb colour, const char* text);
 int ui_text_width(TTF_Font* font, const char* text);
+// Cuts text (a buffer of size bytes) at a character boundary until it and a trailing
+// "..." are at most limit pixels wide; 1 when it had to cut.
+int ui_cut_to_width(TTF_Font* font, char* text, size_t size, int limit);
 int ui_font_height(TTF_Font* font);
 
 void ui_clear_background();

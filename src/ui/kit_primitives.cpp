@@ -2,6 +2,7 @@
 #include <SDL_ttf.h>
 
 #include <cstring>
+#include <string>
 
 #include "platform/text_copy.h"
 #include "ui/kit.h"
@@ -127,6 +128,19 @@ int ui_text_width(TTF_Font* font, const char* text) {
   int h = 0;
   if (TTF_SizeUTF8(font, text, &w, &h) != 0) return 0;
   return w;
+}
+
+int ui_cut_to_width(TTF_Font* font, char* text, size_t size, int limit) {
+  if (size < 4 || ui_text_width(font, text) <= limit) return 0;
+  std::string kept(text);
+  while (!kept.empty()) {
+    // The last character goes whole: its continuation bytes, then its first byte.
+    while (!kept.empty() && is_continuation(static_cast<unsigned char>(kept.back()))) kept.pop_back();
+    if (!kept.empty()) kept.pop_back();
+    if (kept.size() + 4 <= size && ui_text_width(font, (kept + "...").c_str()) <= limit) break;
+  }
+  text_copy(text, size, (kept + "...").c_str());
+  return 1;
 }
 
 int ui_font_height(TTF_Font* font) { return font ? TTF_FontHeight(font) : 0; }

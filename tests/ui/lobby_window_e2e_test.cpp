@@ -37,8 +37,8 @@ const int kChatInputX = 280, kChatInputY = 513;
 const int kPlayX = 89, kPlayY = 568;
 const int kSendMapX = 578, kSendMapY = 568;
 const int kDisconnectX = 244, kDisconnectY = 568;
-const int kSecondRowX = 700, kSecondRowY = 145;  // below the own row (y 92, 46 high)
-const int kKickItemX = 790, kKickItemY = 184;     // menu opened at (696, 145)
+const int kSecondRowX = 700, kSecondRowY = 135;  // below the own row (y 92, 28 high)
+const int kKickItemX = 790, kKickItemY = 184;     // menu opened at (696, 135)
 
 class E2eLobbyWindow : public ::testing::Test {
  protected:

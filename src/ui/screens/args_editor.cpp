@@ -13,6 +13,7 @@
 #include "args/args_state.h"
 #include "app/status_line.h"
 #include "lobby/player_table.h"
+#include "platform/text_copy.h"
 #include "ui/kit.h"
 #include "ui/screens/bit_picker.h"
 #include "ui/text_entry.h"
@@ -37,13 +38,13 @@ const int kSwitchLabelX = 68, kPrefixRight = 854;
 const int kTextLabelX = 42;
 const Box kValueField = {250, 10, 120, 22};  // y relative to the row's base line
 const int kBesideX = 382, kBesideDy = 13;
-const Box kBitsButton = {382, 10, 72, 22};  // y relative to the row's base line
+const Box kBitsButton = {382, 10, 84, 22};  // y relative to the row's base line
 const Box kScrollUp = {842, 117, 24, 18};
 const Box kScrollDown = {842, 491, 24, 18};
 const Box kApply = {34, 527, 130, 32};
 const Box kClear = {385, 527, 130, 32};
 const Box kCancel = {736, 527, 130, 32};
-const int kHintX = 34, kHintY = 563;
+const int kHintX = 34, kHintY = 561;
 const Rgb kBoxFill = {0, 12, 0};
 const Rgb kListFill = {4, 8, 4};
 const int kDarkenAlpha = 180;
@@ -72,8 +73,11 @@ void draw_switch_row(ArgEntry& entry, int y) {
   if (entry.enabled) {
     ui_fill_rect(kCheckX + kTickInset, y + kTickInset, kTickSize, kTickSize, t.ok);
   }
-  ui_text(g_app.font_ui, kSwitchLabelX, y + 2, t.ok, entry.label);
   int prefix_w = ui_text_width(g_app.font_ui, entry.prefix);
+  char label[sizeof entry.label];
+  text_copy(label, sizeof label, entry.label);
+  ui_cut_to_width(g_app.font_ui, label, sizeof label, kPrefixRight - prefix_w - 12 - kSwitchLabelX);
+  ui_text(g_app.font_ui, kSwitchLabelX, y + 2, t.ok, label);
   ui_text(g_app.font_ui, kPrefixRight - prefix_w, y + 2, colour_field_label(), entry.prefix);
   if (hovered && g_app.clicked) entry.enabled = entry.enabled ? 0 : 1;
 }
@@ -90,6 +94,7 @@ void draw_chosen_option(const ArgEntry& entry, int y) {
   }
   char shown[80];
   std::snprintf(shown, sizeof shown, "= %s", label);
+  ui_cut_to_width(g_app.font_ui, shown, sizeof shown, kList.x + kList.w - 8 - kBesideX);
   ui_text(g_app.font_ui, kBesideX, y + kBesideDy, theme_current().text, shown);
 }
 
@@ -149,7 +154,7 @@ void draw_actions() {
     status_set("Cleared %s params", editor_personal ? "USER CONFIG" : "host");
   }
   if (ui_button(kCancel.x, kCancel.y, kCancel.w, kCancel.h, "[ CANCEL ]", 1)) close_editor();
-  ui_text(g_app.font_ui, kHintX, kHintY, colour_hint(),
+  ui_text(g_app.font_small, kHintX, kHintY, colour_hint(),
           "ESC = cancel  |  enter values then APPLY  |  scroll with ^v");
 }
 

@@ -17,6 +17,7 @@
 #include "lobby/player_table.h"
 #include "net/address_discovery.h"
 #include "net/address_text.h"
+#include "platform/text_copy.h"
 #include "ui/chat_inputs.h"
 #include "ui/chat_view.h"
 #include "ui/kit.h"
@@ -72,7 +73,7 @@ void draw_header() {
   ui_text(g_app.font_large, 12, 6, t.ok, text);
   std::snprintf(text, sizeof text, "[ %s ]  nick: %-15s  server: %s:%s", irc_state_word(g_irc.state),
                 g_settings.irc_nick, g_settings.irc_server, g_settings.irc_port);
-  ui_text(g_app.font_small, 12, 36, t.accent, text);
+  ui_text(g_app.font_small, 12, 33, t.accent, text);  // clear of the rule at 48
   ui_line(12, L.header_rule_y, L.header_rule_right, L.header_rule_y, t.dim);
 }
 
@@ -143,14 +144,19 @@ int draw_room_row(const RoomEntry& room, int top) {
   }
   char text[160];
   room_first_line(room, g_settings.irc_nick, text, sizeof text);
-  ui_text(g_app.font_small, 575, top + 2, name_colour(room.nick), text);
+  // Three lines 14 pixels apart, so that their ink never meets.
+  int first_w = ui_text(g_app.font_small, 575, top, name_colour(room.nick), text);
   if (room_label_shown(room)) {
-    int w = ui_text_width(g_app.font_small, room.label);
-    ui_text(g_app.font_small, L.room_label_right - w, top + 2, hint_colour(), room.label);
+    char label[sizeof room.label];
+    text_copy(label, sizeof label, room.label);
+    int room_for_label = L.room_label_right - (575 + first_w + 8);
+    ui_cut_to_width(g_app.font_small, label, sizeof label, room_for_label);
+    int w = ui_text_width(g_app.font_small, label);
+    ui_text(g_app.font_small, L.room_label_right - w, top, hint_colour(), label);
   }
   if (room_mode_shown(room)) draw_room_mode(room, top + 14);
   room_address_line(room, text, sizeof text);
-  ui_text(g_app.font_small, 575, top + 26, hint_colour(), text);
+  ui_text(g_app.font_small, 575, top + 28, hint_colour(), text);
   int by = top + L.address_button_y;
   bool v4 = address_button(L.v4_button_x, by, "v4", room_has_ipv4(room));
   bool v6 = address_button(L.v6_button_x, by, "v6", room_has_ipv6(room));

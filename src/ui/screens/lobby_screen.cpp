@@ -33,7 +33,7 @@ namespace {
 // Layout of the screen (window 900 x 620), window pixels.
 constexpr struct {
   int banner_x = 12, banner_y = 6;
-  int info_x = 12, info_y = 36;
+  int info_x = 12, info_y = 32;  // small font: clear of the rule at 48
   int exe_right = 888, exe_y = 29, exe_h = 18;
   int badge_y = 7, badge_h = 22;
   int heading_x = 24, heading_y = 58;
@@ -65,7 +65,7 @@ void header() {
     snprintf(info, sizeof info, "%s  player: %-12s  %s port: %d", "[ CLIENT ]",
              g_settings.player_name, "host", atoi(g_settings.join_lobby_port));
   }
-  ui_text(g_app.font_ui, L.info_x, L.info_y, t.accent, info);
+  ui_text(g_app.font_small, L.info_x, L.info_y, t.accent, info);
   ui_line(12, 48, 888, 48, t.dim);
 }
 
@@ -79,12 +79,13 @@ void executable_button() {
   }
   char label[300];
   snprintf(label, sizeof label, "[ PORT: %s ]", base[0] ? base : "?");
-  int w = ui_text_width(g_app.font_ui, label) + 14;
+  int w = ui_text_width(g_app.font_small, label) + 14;
   int x = L.exe_right - w;
   bool hovered = ui_hovered(x, L.exe_y, w, L.exe_h);
   ui_fill_rect(x, L.exe_y, w, L.exe_h, Rgb{6, 10, 6});
   ui_draw_rect(x, L.exe_y, w, L.exe_h, hovered ? t.accent : colour_dimmed_text());
-  ui_text(g_app.font_ui, x + 7, 31, colour_dimmed_text(), label);
+  ui_text(g_app.font_small, x + 7, L.exe_y + (L.exe_h - ui_font_height(g_app.font_small)) / 2,
+          colour_dimmed_text(), label);
   if (hovered && g_app.clicked) {
     g_app.clicked = 0;
     text_copy(g_exe_before, sizeof g_exe_before, g_settings.exe_path);
@@ -163,8 +164,8 @@ int args_button(int x, const char* label, int enabled) {
   bool hovered = enabled && ui_hovered(x, y, w, h);
   Rgb colour = !enabled ? kDisabledText : (hovered ? t.accent : t.error);
   ui_draw_rect(x, y, w, h, colour);
-  int tx = x + (w - ui_text_width(g_app.font_ui, label)) / 2;
-  ui_text(g_app.font_ui, tx, y + (h - ui_font_height(g_app.font_ui)) / 2, colour, label);
+  int tx = x + (w - ui_text_width(g_app.font_small, label)) / 2;
+  ui_text(g_app.font_small, tx, y + (h - ui_font_height(g_app.font_small)) / 2, colour, label);
   return hovered && g_app.clicked && !args_editor_open() ? 1 : 0;
 }
 
@@ -263,7 +264,7 @@ void args_field_editable() {
 void shared_args_block() {
   const auto& L = kLayout;
   const char* heading = args_heading(g_lobby.hosting, g_lobby.args_locked);
-  ui_text(g_app.font_ui, 20, L.args_heading_bottom - ui_font_height(g_app.font_ui),
+  ui_text(g_app.font_small, 20, L.args_heading_bottom - ui_font_height(g_app.font_small),
           theme_current().error, heading);
   args_buttons();
   if (args_read_only(g_lobby.hosting, g_lobby.args_locked)) {
