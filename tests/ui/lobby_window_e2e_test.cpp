@@ -149,11 +149,12 @@ TEST_F(E2eLobbyWindow, HostFromTheWindowChatsAndStartsTheMatch) {
   ASSERT_TRUE(host.wait_log("*** Ann JOINED", 5000)) << host.log();
   EXPECT_EQ(host.count_log("*** Eve JOINED"), 0);
 
-  // The players panel holds a second row in Ann's name colour (dimmed: not ready).
+  // The players panel holds a second row (y 120, under the 28-pixel own row) in Ann's
+  // name colour (dimmed: not ready).
   Rgb c = name_colour("Ann");
   Rgb dimmed = {static_cast<uint8_t>(c.r * 3 / 5), static_cast<uint8_t>(c.g * 3 / 5),
                 static_cast<uint8_t>(c.b * 3 / 5)};
-  EXPECT_TRUE(region_shows(x, w, host.dir() + "/players.ppm", 573, 138, 180, 16, dimmed));
+  EXPECT_TRUE(region_shows(x, w, host.dir() + "/players.ppm", 573, 120, 180, 16, dimmed));
 
   chat_from_window(w, "hello from the window");
   std::string line;
