@@ -188,9 +188,16 @@ class ScreenLayout : public UiFixture {
         "    {\"value\": \"4\", \"label\": \"Markers\"},\n"
         "    {\"value\": \"8\", \"label\": \"Weapons stay after pickup for everybody\"}]},\n"
         "  {\"id\": \"d\", \"kind\": \"switch\", \"type\": \"client\", \"label\": \"A personal "
-        "switch with a long label that wants to be read\", \"prefix\": \"-personal-switch\"}\n"
-        " ]}\n",
+        "switch with a long label that wants to be read\", \"prefix\": \"-personal-switch\"},\n",
         f);
+    // Enough shared rows for the scroll buttons, the last one beside the lower button.
+    for (int i = 0; i < 8; ++i) {
+      std::fprintf(f,
+                   "  {\"id\": \"s%d\", \"kind\": \"switch\", \"type\": \"all\", \"label\": "
+                   "\"Switch %d\", \"prefix\": \"-t%d\"}%s\n",
+                   i, i, i, i < 7 ? "," : "");
+    }
+    std::fputs(" ]}\n", f);
     std::fclose(f);
     return path;
   }

@@ -34,7 +34,7 @@ const int kEmptyX = 42, kEmptyY = 125;
 const int kRowsShown = 8;
 const int kFirstRowY = 131, kRowStep = 50;
 const int kCheckX = 42, kCheckSize = 18, kTickInset = 4, kTickSize = 10;
-const int kSwitchLabelX = 68, kPrefixRight = 854;
+const int kSwitchLabelX = 68, kPrefixRight = 836;  // clear of the scroll buttons at 842
 const int kTextLabelX = 42;
 const Box kValueField = {250, 10, 120, 22};  // y relative to the row's base line
 const int kBesideX = 382, kBesideDy = 13;

@@ -199,7 +199,7 @@ int host_map_button() {
     broadcast_map();
   }
   // The label is drawn in the button's font, so it is measured in it.
-  int limit = 172 - ui_text_width(g_app.font_ui, "[ MAP:  ]");
+  int limit = b.w - 8 - ui_text_width(g_app.font_ui, "[ MAP:  ]");
   if (limit < 24) limit = 24;
   char name[270];
   int cut = cut_name(g_app.font_ui, has_map ? g_lobby.selected_map : "(default)", limit, name,
