@@ -202,7 +202,8 @@ int host_map_button() {
   int limit = b.w - 8 - ui_text_width(g_app.font_ui, "[ MAP:  ]");
   if (limit < 24) limit = 24;
   char name[270];
-  int cut = cut_name(g_app.font_ui, has_map ? g_lobby.selected_map : "(default)", limit, name,
+  // "default" without brackets: in the button's font "(default)" would not fit whole.
+  int cut = cut_name(g_app.font_ui, has_map ? g_lobby.selected_map : "default", limit, name,
                      sizeof name);
   char label[300];
   snprintf(label, sizeof label, "[ MAP: %s ]", name);
