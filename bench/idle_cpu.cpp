@@ -4,8 +4,12 @@
 //
 //   idle_cpu [menu|irc_settings|credits]   the screen left open (default: menu)
 //
+// TALVEX_BENCH_SCREEN=2000x1300x24 gives Xvfb a desktop wider than 1800 pixels, where the
+// launcher's first start opens its window at twice the picture (1800 x 1240).
+//
 // A screen other than the menu is reached as a player would, with xdotool on the window.
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <thread>
@@ -83,7 +87,8 @@ int main(int argc, char** argv) {
     }
   }
   XvfbServer x;
-  if (!x.start()) {
+  const char* screen_size = std::getenv("TALVEX_BENCH_SCREEN");
+  if (!x.start(screen_size && screen_size[0] ? screen_size : "1280x800x24")) {
     std::fprintf(stderr, "Xvfb is not available (package xvfb)\n");
     return 1;
   }

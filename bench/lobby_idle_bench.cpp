@@ -3,6 +3,7 @@
 // pings them every 3 s and broadcasts the table, so the screen changes only then.
 // Measured from /proc over 15 s.
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -10,9 +11,12 @@
 #include "bench_process.h"
 #include "ui/xvfb_server.h"
 
+// TALVEX_BENCH_SCREEN=2000x1300x24: a desktop wider than 1800 pixels, where the window
+// opens at twice the picture.
 int main() {
   XvfbServer x;
-  if (!x.start()) {
+  const char* screen_size = std::getenv("TALVEX_BENCH_SCREEN");
+  if (!x.start(screen_size && screen_size[0] ? screen_size : "1280x800x24")) {
     std::fprintf(stderr, "Xvfb is not available (package xvfb)\n");
     return 1;
   }

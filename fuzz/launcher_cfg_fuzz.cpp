@@ -1,12 +1,15 @@
 // launcher.cfg reading on arbitrary bytes: every field stays terminated, the player name
-// stays within its character set, and whatever was read survives a write and a re-read.
+// stays within its character set, a window side is none or a size a window can have, and
+// whatever was read survives a write and a re-read (a size only with both sides).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "app/settings.h"
+#include "app/window_size.h"
 
 namespace {
 
@@ -43,6 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         terminated(s.maps_dir, sizeof(s.maps_dir)) && terminated(s.irc_nick, sizeof(s.irc_nick)));
   check(s.player_name[0] != '\0');
   for (const char* p = s.player_name; *p; ++p) check(name_char(*p));
+  for (int side : {s.window_w, s.window_h}) {
+    check(side == 0 || (side >= kWindowSideMin && side <= kWindowSideMax));
+  }
 
   Settings before = g_settings;
   char* written = nullptr;
@@ -60,6 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(same_value(before.exe_path, g_settings.exe_path));
     check(same_value(before.maps_dir, g_settings.maps_dir));
     check(same_value(before.irc_nick, g_settings.irc_nick));
+    bool kept = before.window_w > 0 && before.window_h > 0;
+    check(g_settings.window_w == (kept ? before.window_w : 0));
+    check(g_settings.window_h == (kept ? before.window_h : 0));
   }
   std::free(written);
   return 0;

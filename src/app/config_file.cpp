@@ -1,9 +1,11 @@
-// launcher.cfg: four settings that survive a restart.
+// launcher.cfg: the settings that survive a restart. Keys it does not know are skipped,
+// and keys it lacks keep their defaults, so older and newer files both load.
 #include <cstdio>
 #include <cstring>
 
 #include "app/ascii_text.h"
 #include "app/settings.h"
+#include "app/window_size.h"
 #include "platform/file_replace.h"
 #include "platform/text_copy.h"
 
@@ -34,6 +36,10 @@ void config_apply_line(char* line) {
     text_copy(g_settings.maps_dir, sizeof(g_settings.maps_dir), value);
   } else if (ascii_equals_nocase(key, "irc_nick")) {
     text_copy(g_settings.irc_nick, sizeof(g_settings.irc_nick), value);
+  } else if (ascii_equals_nocase(key, "window_w")) {
+    g_settings.window_w = window_side_parse(value);
+  } else if (ascii_equals_nocase(key, "window_h")) {
+    g_settings.window_h = window_side_parse(value);
   }
 }
 
@@ -57,6 +63,9 @@ int config_write_to_stream(FILE* file) {
                        "nick=%s\nexe=%s\nmapsdir=%s\nirc_nick=%s\n",
                        g_settings.player_name, g_settings.exe_path, g_settings.maps_dir,
                        g_settings.irc_nick);
+  if (r >= 0 && g_settings.window_w > 0 && g_settings.window_h > 0) {
+    r = std::fprintf(file, "window_w=%d\nwindow_h=%d\n", g_settings.window_w, g_settings.window_h);
+  }
   return r < 0 ? -1 : 0;
 }
 

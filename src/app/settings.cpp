@@ -33,7 +33,7 @@ void apply_irc_environment(Settings* s) {
 
 Settings settings_defaults() {
   Settings s = {"DUKE", "duke3d_w32.exe", "", "DukePlayer", "", "", "23514", "23513", "23514",
-                "", "", 4, "", 0, "", 0, "", ""};
+                "", "", 4, "", 0, "", 0, "", "", 0, 0};
   text_copy(s.irc_server, sizeof(s.irc_server), DEFAULT_IRC_SERVER);
   text_copy(s.irc_port, sizeof(s.irc_port), DEFAULT_IRC_PORT);
   apply_irc_environment(&s);

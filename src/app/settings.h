@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdio>
 
-// The user's settings. Only player_name, exe_path, maps_dir and irc_nick persist
-// (launcher.cfg); everything else starts from its default at each run.
+// The user's settings. Only player_name, exe_path, maps_dir, irc_nick and the window's
+// size persist (launcher.cfg); everything else starts from its default at each run.
 struct Settings {
   char player_name[24];
   char exe_path[260];
@@ -22,6 +22,8 @@ struct Settings {
   int override_ip_on;
   char override_ipv4[64];
   char override_ipv6[96];
+  int window_w;  // the window's size at the last run; 0 for none kept
+  int window_h;
 };
 
 extern Settings g_settings;

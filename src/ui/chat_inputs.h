@@ -9,3 +9,9 @@ extern char g_irc_chat_input[kChatInputSize];
 // The game lobby's chat panel shows the IRC channel instead of the lobby chat; the lobby
 // chat input follows it.
 extern int g_show_irc_channel;
+
+// Return on a screen with a chat input: sends what it holds when it has the focus,
+// gives it the focus otherwise.
+void chat_input_return(char* input, void (*submit)());
+// Tab: the chat input gets the focus.
+void chat_input_focus(char* input);

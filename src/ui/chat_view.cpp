@@ -256,8 +256,7 @@ void chat_selection_update(MessageLog* log, ChatRect rect, TTF_Font* font, int s
 
 void chat_view_draw(MessageLog* log, ChatRect rect, TTF_Font* font, int scroll_back) {
   if (!font) return;
-  SDL_Rect clip = {rect.x, rect.y, rect.w, rect.h};
-  SDL_RenderSetClipRect(g_app.renderer, &clip);
+  ui_clip_push(Box{rect.x, rect.y, rect.w, rect.h});
   int rh = row_height(font);
   int first = chat_first_visible(log, rect.h / rh, scroll_back, font, rect.w);
   int y = rect.y;
@@ -274,7 +273,12 @@ void chat_view_draw(MessageLog* log, ChatRect rect, TTF_Font* font, int scroll_b
     if (!draw_line(line, rect, font, y)) break;
     y += rows * rh;
   }
-  SDL_RenderSetClipRect(g_app.renderer, nullptr);
+  ui_clip_pop();
   int held = (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON(SDL_BUTTON_LEFT)) != 0;
   chat_selection_update(log, rect, font, scroll_back, held);
+}
+
+void chat_view_scroll(MessageLog* log, int dy) {
+  int back = log->scroll_back + dy;
+  log->scroll_back = back < 0 ? 0 : (back > log->count ? log->count : back);
 }

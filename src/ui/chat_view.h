@@ -24,3 +24,7 @@ Rgb name_colour(const char* name);
 // pointer from its anchor.
 void chat_selection_update(MessageLog* log, ChatRect rect, TTF_Font* font, int scroll_back,
                            int left_held);
+
+// The mouse wheel over a chat view: dy rows further back (positive) or forward, kept
+// between 0 and the log's row count.
+void chat_view_scroll(MessageLog* log, int dy);

@@ -58,6 +58,15 @@ std::string paste_text(const char* clip) {
 
 void clipboard_put_native(const char* text) { SDL_SetClipboardText(text); }
 
+std::string clipboard_read() {
+  if (!SDL_HasClipboardText()) return std::string();
+  char* clip = SDL_GetClipboardText();
+  if (!clip) return std::string();
+  std::string text(clip);
+  SDL_free(clip);
+  return text;
+}
+
 void clip_select_all() {
   if (!focused_with_text()) return;
   clipboard_put_native(g_focus.field);
@@ -98,19 +107,15 @@ void clip_paste() {
     g_focus.caret = 0;
     g_focus.selected = 0;
   }
-  if (!SDL_HasClipboardText()) {
+  std::string clip = clipboard_read();
+  if (clip.empty()) {
     status_set("%s", "CLIPBOARD IS EMPTY");
     return;
   }
-  char* clip = SDL_GetClipboardText();
-  if (!clip) return;
   if (join_address_focused()) {
-    std::string pasted(clip);
-    SDL_free(clip);
-    join_paste_endpoint(pasted.c_str());
+    join_paste_endpoint(clip.c_str());
     return;
   }
-  std::string kept = paste_text(clip);
-  SDL_free(clip);
+  std::string kept = paste_text(clip.c_str());
   if (!kept.empty()) text_insert(kept.c_str());
 }

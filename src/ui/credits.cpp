@@ -69,12 +69,8 @@ void credits_spiral_draw(uint32_t ticks) {
 }
 
 void credits_draw() {
-  SDL_SetRenderDrawBlendMode(g_app.renderer, SDL_BLENDMODE_BLEND);
-  SDL_SetRenderDrawColor(g_app.renderer, 0, 0, 0, 205);
-  SDL_Rect all = {0, 0, 900, 620};
-  SDL_RenderFillRect(g_app.renderer, &all);
-  SDL_SetRenderDrawBlendMode(g_app.renderer, SDL_BLENDMODE_NONE);
-  ui_fill_rect(kPanelX, kPanelY, kPanelW, kPanelH, kPanelFill);
+  ui_darken(205);
+  ui_cover(kPanelX, kPanelY, kPanelW, kPanelH, kPanelFill);
   ui_draw_rect(kPanelX, kPanelY, kPanelW, kPanelH, theme_current().accent);
   draw_texts();
   credits_spiral_draw(SDL_GetTicks());

@@ -18,20 +18,21 @@ const int kWarningGap = 4;
 
 void schema_dialog_chosen(const char* path) {
   if (!schema_load(path)) return;
-  editor_open = 1;
-  editor_personal = g_lobby.hosting ? 0 : 1;
+  args_editor_show(g_lobby.hosting ? 0 : 1);
 }
 
 void draw_exe_field(int x, int y, int w, int h) {
-  ui_text_field(x, y, w, h, kCaption, g_settings.exe_path, static_cast<int>(sizeof g_settings.exe_path),
-                0);
-  if (g_settings.exe_path[0] == '\0' || file_exists(g_settings.exe_path)) return;
+  bool missing = g_settings.exe_path[0] != '\0' && !file_exists(g_settings.exe_path);
+  // One caption: the field's own, or the red one with the warning in its place.
+  ui_text_field(x, y, w, h, missing ? nullptr : kCaption, g_settings.exe_path,
+                static_cast<int>(sizeof g_settings.exe_path), 0);
+  if (!missing) return;
   const Rgb error = theme_current().error;
-  int caption_y = y - ui_font_height(g_app.font_ui) - 2;
+  TTF_Font* font = g_app.font_small;
+  int caption_y = y - ui_font_height(font) - 2;
   ui_draw_rect(x, y, w, h, error);
-  ui_text(g_app.font_ui, x, caption_y, error, kCaption);
-  ui_text(g_app.font_ui, x + w - kWarningGap - ui_text_width(g_app.font_ui, kNotFound), caption_y,
-          error, kNotFound);
+  ui_text(font, x, caption_y, error, kCaption);
+  ui_text(font, x + w - kWarningGap - ui_text_width(font, kNotFound), caption_y, error, kNotFound);
 }
 
 void browse_executable() {

@@ -56,7 +56,7 @@ void dialog_open_notice_draw() {
   int h = ui_font_height(g_app.font_ui) + 16;
   int x = (900 - w) / 2;
   int y = 270;
-  ui_fill_rect(x, y, w, h, Rgb{0, 12, 0});
+  ui_cover(x, y, w, h, Rgb{0, 12, 0});
   ui_draw_rect(x, y, w, h, t.accent);
   ui_text(g_app.font_ui, x + 12, y + 8, t.accent, text);
 }

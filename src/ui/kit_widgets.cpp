@@ -1,4 +1,5 @@
 #include "ui/kit.h"
+#include "ui/text_entry.h"
 
 namespace {
 void centred_label(TTF_Font* font, int x, int y, int w, int h, Rgb colour, const char* label) {
@@ -65,4 +66,11 @@ int ui_checkbox(int y, int* value, const char* label) {
     return 1;
   }
   return 0;
+}
+
+void ui_field_hint(int x, int y, int w, int h, TTF_Font* font, const char* buffer, const char* hint) {
+  if (buffer[0] || g_focus.field == buffer) return;
+  ui_clip_push(Box{x + 6, y, w - 12, h});
+  ui_text(font, x + 6, y + (h - ui_font_height(font)) / 2, colour_hint(), hint);
+  ui_clip_pop();
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <string>
 
 // The single text focus shared by every editable buffer, and the editing operations
 // that act on it.
@@ -31,6 +32,8 @@ void clip_copy();
 void clip_cut();
 void clip_paste();
 void clipboard_put_native(const char* text);
+// The system clipboard's text; empty when it holds none.
+std::string clipboard_read();
 
 // Length of the longest prefix of text that has at most limit bytes and ends on a UTF-8
 // character boundary.

@@ -45,7 +45,7 @@ void draw_caret(int cx, int x0, int inner_w, int ty, int font_h) {
   if ((clock_ms() / 500) % 2 == 0) return;
   if (cx >= x0 + inner_w - 1) cx = x0 + inner_w - 2;
   if (cx < x0) cx = x0;
-  ui_line(cx, ty, cx, ty + font_h, theme_current().text);
+  ui_caret(cx, ty, ty + font_h, theme_current().text);
 }
 
 namespace {
@@ -75,8 +75,7 @@ void ui_text_field(int x, int y, int w, int h, const char* caption, char* buffer
   int x0 = x + 6;
   int inner_w = w - 12;
   int ty = y + (h - font_h) / 2;
-  SDL_Rect clip = {x0, ty, inner_w, font_h};
-  SDL_RenderSetClipRect(g_app.renderer, &clip);
+  ui_clip_push(Box{x0, ty, inner_w, font_h});
   std::string shown = shown_text(buffer, masked);
   int drawn_x = x0;
   if (!focused) {
@@ -92,7 +91,7 @@ void ui_text_field(int x, int y, int w, int h, const char* caption, char* buffer
     ui_text(g_app.font_ui, drawn_x, ty, t.text, shown.c_str());
     draw_caret(drawn_x + caret_x, x0, inner_w, ty, font_h);
   }
-  SDL_RenderSetClipRect(g_app.renderer, nullptr);
+  ui_clip_pop();
 
   if (ui_hovered(x, y, w, h) && g_app.clicked) {
     g_focus.field = buffer;

@@ -38,14 +38,10 @@ void ui_value_field(int x, int y, int w, int h, char* buffer, int capacity) {
     if (ui_text_width(g_app.font_ui, buffer) > room && caret_x > room) drawn_x = x0 + room - caret_x;
   }
   // The editor clips its list; the field's own clip lies inside it and gives it back.
-  SDL_Rect outer;
-  SDL_RenderGetClipRect(g_app.renderer, &outer);
-  bool had_clip = SDL_RenderIsClipEnabled(g_app.renderer) == SDL_TRUE;
-  SDL_Rect clip = {x0, ty, inner_w, inner_h};
-  SDL_RenderSetClipRect(g_app.renderer, &clip);
+  ui_clip_push(Box{x0, ty, inner_w, inner_h});
   ui_text(g_app.font_ui, drawn_x, ty, t.text, buffer);
   if (focused) draw_caret(drawn_x + caret_x, x0, inner_w, ty, font_h < inner_h ? font_h : inner_h);
-  SDL_RenderSetClipRect(g_app.renderer, had_clip ? &outer : nullptr);
+  ui_clip_pop();
 
   if (hovered && g_app.clicked) {
     g_focus.field = buffer;

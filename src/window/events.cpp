@@ -2,30 +2,27 @@
 
 #include "app/app_state.h"
 #include "app/message_log.h"
+#include "app/settings.h"
 #include "app/status_line.h"
+#include "app/window_size.h"
 #include "window/app_window.h"
 #include "irc/chat_commands.h"
 #include "platform/quit_signal.h"
 #include "ui/chat_inputs.h"
 #include "ui/screens/args_editor.h"
-#include "ui/screens/irc_lobby_screen.h"
-#include "ui/screens/menu_screen.h"
+#include "ui/screens/screen_input.h"
 #include "ui/text_entry.h"
 
 namespace {
-const int kChatInputCapacity = kChatInputSize;
-
-bool is_letter(SDL_Keycode key) { return key >= SDLK_a && key <= SDLK_z; }
-
-int clamp(int value, int low, int high) { return value < low ? low : (value > high ? high : value); }
-
-// Control+C/V/X/A/M; false for any other combination, which falls through.
+// Control+C/V/X/A/M, and Control+0 for the window's own size; false for any other combination, which falls through.
 bool control_command(SDL_Keycode key) {
   switch (key) {
     case SDLK_c: clip_copy(); return true;
     case SDLK_v: clip_paste(); return true;
     case SDLK_x: clip_cut(); return true;
     case SDLK_a: clip_select_all(); return true;
+    case SDLK_0:
+    case SDLK_KP_0: SDL_SetWindowSize(g_app.window, kPictureW, kPictureH); return true;
     case SDLK_m:
       g_app.matrix_fx = !g_app.matrix_fx;
       status_set("%s", g_app.matrix_fx ? "MATRIX FX: ON  (press Ctrl+M to turn off)"
@@ -50,47 +47,30 @@ bool editing_key(SDL_Keycode key) {
   return true;
 }
 
-void submit_lobby_chat() { lobby_chat_submit(g_lobby_chat_input, g_show_irc_channel); }
-void submit_irc_chat() { irc_chat_submit(g_irc_chat_input); }
-
-void chat_return(char* input, void (*submit)()) {
-  if (g_focus.field == input) {
-    submit();
-  } else {
-    focus_chat_input(input, kChatInputCapacity);
-  }
-}
-
+// Return on a screen without a chat input of its own still sends from a chat input
+// that has the focus; any other field just gives the focus up.
 void return_key() {
-  if (g_app.screen == LOBBY) {
-    chat_return(g_lobby_chat_input, submit_lobby_chat);
-  } else if (g_app.screen == IRC_LOBBY) {
-    chat_return(g_irc_chat_input, submit_irc_chat);
+  const ScreenInput& in = screen_input(g_app.screen);
+  if (in.return_key) {
+    in.return_key();
   } else if (g_focus.field == g_lobby_chat_input) {
-    submit_lobby_chat();
+    lobby_chat_submit(g_lobby_chat_input, g_show_irc_channel);
   } else if (g_focus.field == g_irc_chat_input) {
-    submit_irc_chat();
+    irc_chat_submit(g_irc_chat_input);
   } else if (g_focus.field) {
     focus_drop();
   }
 }
 
+// The editor over the lobby closes first, then the focus goes, then the screen's own.
 void escape_key() {
-  if (bits_open) {
-    bits_open = 0;
-  } else if (editor_open) {
-    editor_open = 0;
+  if (args_editor_escape()) return;
+  if (g_focus.field) {
     focus_drop();
-  } else if (g_focus.field) {
-    focus_drop();
-  } else if (g_app.screen == HOST_CFG || g_app.screen == JOIN_CFG || g_app.screen == IRC_CFG) {
-    g_app.screen = MENU;
+    return;
   }
-}
-
-void tab_key() {
-  if (g_app.screen == LOBBY) focus_chat_input(g_lobby_chat_input, kChatInputCapacity);
-  if (g_app.screen == IRC_LOBBY) focus_chat_input(g_irc_chat_input, kChatInputCapacity);
+  const ScreenInput& in = screen_input(g_app.screen);
+  if (in.escape) in.escape();
 }
 
 void key_down(const SDL_Keysym& keysym) {
@@ -100,40 +80,24 @@ void key_down(const SDL_Keysym& keysym) {
     return;
   }
   bool control = (keysym.mod & KMOD_CTRL) != 0;
-  if (g_app.screen == MENU && is_letter(key)) credits_code_key(static_cast<char>(key));
+  const ScreenInput& in = screen_input(g_app.screen);
+  bool used = in.key && in.key(key, control);
   if (control && control_command(key)) return;
-  if (g_app.screen == MENU && is_letter(key) && !control) return;
+  if (used) return;
   if (editing_key(key)) return;
   if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
     return_key();
   } else if (key == SDLK_ESCAPE) {
     escape_key();
   } else if (key == SDLK_TAB) {
-    tab_key();
+    if (in.tab) in.tab();
   }
-}
-
-bool pointer_in_rooms_panel() {
-  return g_app.mouse_x >= 563 && g_app.mouse_x <= 887 && g_app.mouse_y >= 50 &&
-         g_app.mouse_y <= 349;
-}
-
-void scroll_log(MessageLog* log, int dy) {
-  log->scroll_back = clamp(log->scroll_back + dy, 0, log->count);
 }
 
 void wheel(int dy) {
-  if (editor_open) {
-    editor_scroll = editor_scroll - dy < 0 ? 0 : editor_scroll - dy;
-  } else if (g_app.screen == LOBBY) {
-    scroll_log(&chat_log, dy);
-  } else if (g_app.screen == IRC_LOBBY) {
-    if (pointer_in_rooms_panel()) {
-      rooms_scroll = rooms_scroll - dy < 0 ? 0 : rooms_scroll - dy;
-    } else {
-      scroll_log(&irc_log, dy);
-    }
-  }
+  if (args_editor_wheel(dy)) return;
+  const ScreenInput& in = screen_input(g_app.screen);
+  if (in.wheel) in.wheel(dy);
 }
 
 void mouse_button_down(const SDL_MouseButtonEvent& button) {
@@ -165,6 +129,12 @@ void handle_event(const SDL_Event& event) {
       if (event.button.button == SDL_BUTTON_LEFT) {
         chat_log.selection.dragging = 0;
         irc_log.selection.dragging = 0;
+      }
+      break;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        g_settings.window_w = event.window.data1;
+        g_settings.window_h = event.window.data2;
       }
       break;
     case SDL_MOUSEWHEEL:

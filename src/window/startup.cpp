@@ -8,6 +8,7 @@
 #include "app/app_state.h"
 #include "console/console.h"
 #include "app/settings.h"
+#include "app/window_size.h"
 #include "window/app_window.h"
 #include "window/sound.h"
 #include "app/window_hooks.h"
@@ -87,6 +88,18 @@ bool open_fonts() {
 
 void pump_events() { SDL_PumpEvents(); }
 
+SDL_Window* create_window() {
+  SDL_DisplayMode desktop = {};
+  int desktop_w = SDL_GetDesktopDisplayMode(0, &desktop) == 0 ? desktop.w : 0;
+  int w = 0, h = 0;
+  window_start_size(g_settings.window_w, g_settings.window_h, desktop_w, &w, &h);
+  SDL_Window* window = SDL_CreateWindow("Talvex Launcher v2.0", SDL_WINDOWPOS_CENTERED,
+                                        SDL_WINDOWPOS_CENTERED, w, h,
+                                        SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+  if (window) SDL_SetWindowMinimumSize(window, kPictureW / 2, kPictureH / 2);
+  return window;
+}
+
 void start_console_request() {
   if (!g_app.cli_host_request && !g_app.cli_join_request) return;
   console_start();
@@ -109,11 +122,14 @@ int startup_run(int argc, char** argv) {
   }
   if (TTF_Init() != 0) return startup_fail("TTF_Init failed", SDL_GetError());
   choose_renderer_before_window();
-  g_app.window = SDL_CreateWindow("Talvex Launcher v2.0", SDL_WINDOWPOS_CENTERED,
-                                  SDL_WINDOWPOS_CENTERED, 900, 620, SDL_WINDOW_SHOWN);
+  config_load();  // the window opens at the size it had last time
+  g_app.window = create_window();
   if (!g_app.window) return startup_fail("CreateWindow failed", SDL_GetError());
   g_app.renderer = create_renderer(g_app.window);
   if (!g_app.renderer) return startup_fail("CreateRenderer failed", SDL_GetError());
+  // The picture stays 900 x 620, scaled to the window and letterboxed; SDL maps the
+  // pointer's window coordinates back onto the picture.
+  SDL_RenderSetLogicalSize(g_app.renderer, kPictureW, kPictureH);
   SDL_SetRenderDrawBlendMode(g_app.renderer, SDL_BLENDMODE_NONE);
   if (!g_app.theme) g_app.theme = &theme_yellow_black;
   if (!open_fonts()) {
@@ -122,7 +138,6 @@ int startup_run(int argc, char** argv) {
                         "Consolas/Courier is installed.");
   }
   window_hooks_install(WindowHooks{pump_events, sound_chat_play, sound_alert_play});
-  config_load();
   sound_startup();
   sound_open_chat_cues();
   SDL_StartTextInput();

@@ -17,6 +17,7 @@
 #include "app/app_state.h"
 #include "app/settings.h"
 #include "console/console.h"
+#include "app/window_size.h"
 #include "lobby/player_table.h"
 
 namespace {
@@ -292,4 +293,48 @@ TEST_F(SettingsTest, TooFewArgumentsStayInteractive) {
   EXPECT_STREQ(g_settings.join_ipv4, "");
   apply({"play", "x", "-name", "Cy"});  // the name option works without console mode
   EXPECT_STREQ(g_settings.player_name, "Cy");
+}
+
+TEST_F(SettingsTest, WindowSizeIsKeptAndBadValuesIgnored) {
+  struct Case {
+    const char* file;
+    int w, h;
+  } cases[] = {
+      {"window_w=1800\nwindow_h=1240\n", 1800, 1240},
+      {"window_w=1x\nwindow_h=-5\n", 0, 0},     // not numbers a window can have
+      {"window_w=99999\nwindow_h=199\n", 0, 0},  // beyond either end
+      {"window_w=\nwindow_h=640\n", 0, 640},
+  };
+  for (const Case& c : cases) {
+    settings_reset_defaults();
+    write_file(c.file);
+    config_load();
+    EXPECT_EQ(g_settings.window_w, c.w) << c.file;
+    EXPECT_EQ(g_settings.window_h, c.h) << c.file;
+  }
+  settings_reset_defaults();
+  g_settings.window_w = 1000;
+  g_settings.window_h = 700;
+  config_save();
+  EXPECT_EQ(read_file(), std::string(SAVED_HEAD) +
+                             "nick=DUKE\nexe=duke3d_w32.exe\nmapsdir=\nirc_nick=DukePlayer\n"
+                             "window_w=1000\nwindow_h=700\n");
+}
+
+TEST(WindowSize, StartSizeFromSavedSizeOrDesktop) {
+  struct Case {
+    int saved_w, saved_h, desktop_w, w, h;
+  } cases[] = {
+      {0, 0, 1920, 1800, 1240},  // first start on a wide desktop: twice the picture
+      {0, 0, 1800, 900, 620},    // exactly twice is not wider
+      {0, 0, 0, 900, 620},       // no desktop size known
+      {1000, 700, 3840, 1000, 700},
+      {1000, 0, 3840, 1800, 1240},  // half a saved size is none
+  };
+  for (const Case& c : cases) {
+    int w = 0, h = 0;
+    window_start_size(c.saved_w, c.saved_h, c.desktop_w, &w, &h);
+    EXPECT_EQ(w, c.w) << c.saved_w << " " << c.desktop_w;
+    EXPECT_EQ(h, c.h) << c.saved_w << " " << c.desktop_w;
+  }
 }

@@ -18,8 +18,7 @@ struct ArgsCompose : ::testing::Test {
     g_lobby.game_mode[0] = '\0';
     g_lobby.hosting = 0;
     personal_args[0] = '\0';
-    editor_open = editor_personal = editor_scroll = bits_open = 0;
-    bits_entry = -1;
+    args_editor_reset();
   }
 };
 
@@ -171,13 +170,15 @@ TEST_F(ArgsCompose, ReloadResetsChoicesButKeepsComposedTexts) {
 }
 
 TEST_F(ArgsCompose, OpenEditorResetsScroll) {
-  editor_scroll = 5;
-  open_args_editor(1);
-  EXPECT_EQ(editor_open, 1);
-  EXPECT_EQ(editor_personal, 1);
-  EXPECT_EQ(editor_scroll, 0);
   open_args_editor(0);
-  EXPECT_EQ(editor_personal, 0);
+  args_editor_wheel(-5);
+  ASSERT_EQ(args_editor_scroll(), 5);
+  open_args_editor(1);
+  EXPECT_TRUE(args_editor_open());
+  EXPECT_EQ(args_editor_personal(), 1);
+  EXPECT_EQ(args_editor_scroll(), 0);
+  open_args_editor(0);
+  EXPECT_EQ(args_editor_personal(), 0);
 }
 
 TEST_F(ArgsCompose, ExampleSchemaForTheClassicGame) {

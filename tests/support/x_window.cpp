@@ -31,8 +31,8 @@ std::string x_tools_missing() {
   return "";
 }
 
-bool XSession::start() {
-  if (!server_.start()) return false;
+bool XSession::start(const std::string& screen) {
+  if (!server_.start(screen)) return false;
   for (int waited = 0; waited <= 10000; waited += 50) {
     int rc = 1;
     run({"xdotool", "getdisplaygeometry"}, &rc);

@@ -20,8 +20,8 @@ class XSession {
   XSession& operator=(const XSession&) = delete;
 
   // Starts the server and waits (hang guard) until it takes a client, so that a launcher
-  // started next finds the display.
-  bool start();
+  // started next finds the display. screen: WIDTHxHEIGHTxDEPTH of its one screen.
+  bool start(const std::string& screen = "1280x800x24");
   const std::string& display() const { return server_.display(); }
   // What a launcher needs in its environment to open its window on this display.
   std::vector<std::string> env() const;

@@ -34,8 +34,7 @@ class ArgsEditor : public UiFixture {
     std::memset(&g_args_schema, 0, sizeof g_args_schema);
     g_lobby = LobbyState{};
     personal_args[0] = '\0';
-    editor_open = editor_personal = editor_scroll = bits_open = 0;
-    bits_entry = -1;
+    args_editor_reset();
   }
   // One frame of the editor with a click at (x, y), then one without.
   static void click(int x, int y) {
@@ -67,7 +66,7 @@ TEST_F(ArgsEditor, HostTicksTypesAndAppliesSharedEntries) {
   std::strcpy(entry(1).value, "7");
 
   click(50, 540);  // APPLY
-  EXPECT_EQ(editor_open, 0);
+  EXPECT_FALSE(args_editor_open());
   EXPECT_EQ(g_focus.field, nullptr);
   EXPECT_STREQ(g_lobby.shared_args, "-v1 -l7 -s2 -c1 -t1");
   EXPECT_STREQ(g_lobby.game_mode, "DukeMatch (spawn)");
@@ -79,11 +78,11 @@ TEST_F(ArgsEditor, ClearCancelAndTheClientsPersonalMode) {
   ASSERT_EQ(schema_load(example("duke3d_args.json").c_str()), 1);
   open_args_editor(0);  // on a client this still lists the personal entries
   draw_args_editor();
-  EXPECT_EQ(editor_personal, 1);
+  EXPECT_EQ(args_editor_personal(), 1);
   click(45, row_y(0) + 5);  // no_sound, the first personal entry (index 9)
   EXPECT_EQ(entry(9).enabled, 1);
   click(750, 540);  // CANCEL keeps the tick
-  EXPECT_EQ(editor_open, 0);
+  EXPECT_FALSE(args_editor_open());
   EXPECT_EQ(entry(9).enabled, 1);
 
   open_args_editor(1);
@@ -94,7 +93,7 @@ TEST_F(ArgsEditor, ClearCancelAndTheClientsPersonalMode) {
 
   open_args_editor(1);
   click(400, 540);  // CLEAR
-  EXPECT_EQ(editor_open, 1);
+  EXPECT_TRUE(args_editor_open());
   EXPECT_EQ(entry(9).enabled, 0);
   EXPECT_STREQ(personal_args, "");
   EXPECT_STREQ(g_status_line, "Cleared USER CONFIG params");
@@ -113,22 +112,22 @@ TEST_F(ArgsEditor, ScrollButtonsAndTheLimit) {
   g_lobby.hosting = 1;
   open_args_editor(0);  // 9 shared entries: one more than the rows
   click(850, 495);      // v
-  EXPECT_EQ(editor_scroll, 1);
+  EXPECT_EQ(args_editor_scroll(), 1);
   click(850, 495);
-  EXPECT_EQ(editor_scroll, 1);  // limited on the next frame
+  EXPECT_EQ(args_editor_scroll(), 1);  // limited on the next frame
   click(45, row_y(6) + 5);      // row 6 now holds respawn_inventory, index 7
   EXPECT_EQ(entry(7).enabled, 1);
   click(850, 120);  // ^
-  EXPECT_EQ(editor_scroll, 0);
-  editor_scroll = 40;  // as the wheel may leave it
+  EXPECT_EQ(args_editor_scroll(), 0);
+  args_editor_wheel(-40);  // as the wheel may leave it
   draw_args_editor();
-  EXPECT_EQ(editor_scroll, 1);
+  EXPECT_EQ(args_editor_scroll(), 1);
 
-  editor_personal = 1;  // 5 personal entries: no scroll buttons, no scrolling
+  open_args_editor(1);  // 5 personal entries: no scroll buttons, no scrolling
   g_lobby.hosting = 0;
-  editor_scroll = 3;
+  args_editor_wheel(-3);
   draw_args_editor();
-  EXPECT_EQ(editor_scroll, 0);
+  EXPECT_EQ(args_editor_scroll(), 0);
   clear(Rgb{0, 0, 0});
   draw_args_editor();
   EXPECT_FALSE(region_has(842, 491, 24, 18, theme_yellow_black.dim));
@@ -141,8 +140,8 @@ TEST_F(ArgsEditor, BitPickerTicksOptionsAndEscapeOrderIsPickerFirst) {
   ASSERT_TRUE(entry(4).bitfield);
   ASSERT_STREQ(entry(4).value, "3");
   click(390, row_y(4) + 15);  // [ BITS ] of the rules
-  ASSERT_EQ(bits_open, 1);
-  ASSERT_EQ(bits_entry, 4);
+  ASSERT_TRUE(bit_picker_open());
+  ASSERT_EQ(bit_picker_entry(), 4);
 
   int widest = 0;
   for (int i = 0; i < entry(4).option_count; ++i) {
@@ -167,15 +166,14 @@ TEST_F(ArgsEditor, BitPickerTicksOptionsAndEscapeOrderIsPickerFirst) {
   EXPECT_STREQ(entry(4).value, "0");
   option_at(7);
   click(box_x + l.box_w - 100, box_y + l.box_h - 30);  // DONE
-  EXPECT_EQ(bits_open, 0);
-  EXPECT_EQ(editor_open, 1);
+  EXPECT_FALSE(bit_picker_open());
+  EXPECT_TRUE(args_editor_open());
   click(50, 540);
   EXPECT_NE(std::string(g_lobby.shared_args).find("-rules 128"), std::string::npos);
 
-  bits_open = 1;
-  bits_entry = 99;  // no such entry: the picker closes itself
+  open_bit_picker(99);  // no such entry: the picker closes itself
   draw_args_editor();
-  EXPECT_EQ(bits_open, 0);
+  EXPECT_FALSE(bit_picker_open());
 }
 
 TEST_F(ArgsEditor, EmptySchemaShowsItsLineAndAppliesNothing) {
@@ -204,22 +202,24 @@ TEST_F(ArgsEditor, ValueFieldClickKeepsUtf8Whole) {
 }
 
 TEST_F(ArgsEditor, SchemaDialogAnswerOpensTheEditorOnTheRoleEntries) {
-  editor_scroll = 3;
+  open_args_editor(1);
+  args_editor_wheel(-3);
+  args_editor_escape();  // closed, its list where it was
   schema_dialog_chosen(example("duke3d_args.json").c_str());
-  EXPECT_EQ(editor_open, 1);
-  EXPECT_EQ(editor_personal, 1);  // not hosting: a client's own entries
-  EXPECT_EQ(editor_scroll, 3);    // left as it was
-  editor_open = 0;
+  EXPECT_TRUE(args_editor_open());
+  EXPECT_EQ(args_editor_personal(), 1);  // not hosting: a client's own entries
+  EXPECT_EQ(args_editor_scroll(), 3);    // left as it was
+  args_editor_reset();
   g_lobby.hosting = 1;
   schema_dialog_chosen(example("team_port_args.json").c_str());
-  EXPECT_EQ(editor_open, 1);
-  EXPECT_EQ(editor_personal, 0);
+  EXPECT_TRUE(args_editor_open());
+  EXPECT_EQ(args_editor_personal(), 0);
   EXPECT_STREQ(g_args_schema.title, "Team Dukematch port");
   EXPECT_STREQ(g_lobby.game_mode, "");  // follows at the next shared APPLY
 
-  editor_open = 0;
+  args_editor_reset();
   schema_dialog_chosen("/nonexistent/x.json");
-  EXPECT_EQ(editor_open, 0);
+  EXPECT_FALSE(args_editor_open());
   EXPECT_STREQ(g_status_line, "JSON: cannot open /nonexistent/x.json");
 }
 
@@ -252,7 +252,7 @@ TEST_F(ArgsEditor, ValueFieldKeeps127BytesAndWholeLetters) {
   ASSERT_EQ(schema_load(example("duke3d_args.json").c_str()), 1);
   g_lobby.hosting = 1;
   open_args_editor(0);
-  editor_scroll = 1;  // the CON file field is the ninth shared entry
+  args_editor_wheel(-1);  // the CON file field is the ninth shared entry
   click(300, row_y(7) + 15);
   ASSERT_EQ(g_focus.field, entry(8).value);
   text_insert(std::string(130, 'a').c_str());

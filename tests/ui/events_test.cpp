@@ -14,14 +14,16 @@ class UiEvents : public UiFixture {
   void SetUp() override {
     UiFixture::SetUp();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-    rooms_scroll = editor_scroll = editor_open = bits_open = 0;
+    irc_lobby_rooms_scroll_reset();
+    args_editor_reset();
     chat_log.scroll_back = irc_log.scroll_back = 0;
   }
   void TearDown() override {
     log_clear(&chat_log);
     log_clear(&irc_log);
     chat_log.scroll_back = irc_log.scroll_back = 0;
-    rooms_scroll = editor_scroll = editor_open = bits_open = 0;
+    irc_lobby_rooms_scroll_reset();
+    args_editor_reset();
     UiFixture::TearDown();
   }
 
@@ -87,14 +89,15 @@ TEST_F(UiEvents, EscapeDropsFocusThenLeavesConfigScreen) {
 TEST_F(UiEvents, EscapeClosesPickerThenEditor) {
   char field[16] = "";
   g_app.screen = HOST_CFG;
-  editor_open = bits_open = 1;
+  open_args_editor(0);
+  open_bit_picker(0);
   g_focus.field = field;
   key(SDLK_ESCAPE);
-  EXPECT_EQ(bits_open, 0);
-  EXPECT_EQ(editor_open, 1);
+  EXPECT_FALSE(bit_picker_open());
+  EXPECT_TRUE(args_editor_open());
   EXPECT_EQ(g_focus.field, field);
   key(SDLK_ESCAPE);
-  EXPECT_EQ(editor_open, 0);
+  EXPECT_FALSE(args_editor_open());
   EXPECT_EQ(g_focus.field, nullptr);
   EXPECT_EQ(g_app.screen, HOST_CFG);
 }
@@ -151,16 +154,16 @@ TEST_F(UiEvents, WheelFollowsScreenAndPointer) {
   };
   for (const Case& c : cases) {
     wheel(c.x, c.y, c.dy);
-    EXPECT_EQ(rooms_scroll, c.rooms) << c.x << "," << c.y;
+    EXPECT_EQ(irc_lobby_rooms_scroll(), c.rooms) << c.x << "," << c.y;
     EXPECT_EQ(irc_log.scroll_back, c.irc) << c.x << "," << c.y;
   }
 
-  editor_open = 1;
-  editor_scroll = 1;
+  open_args_editor(0);
+  wheel(100, 100, -1);
   wheel(100, 100, -3);
-  EXPECT_EQ(editor_scroll, 4);
+  EXPECT_EQ(args_editor_scroll(), 4);
   wheel(100, 100, 9);
-  EXPECT_EQ(editor_scroll, 0);
+  EXPECT_EQ(args_editor_scroll(), 0);
   EXPECT_EQ(irc_log.scroll_back, 3);
 }
 

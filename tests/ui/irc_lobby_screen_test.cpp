@@ -118,7 +118,7 @@ class IrcLobbyScreen : public UiFixture {
   void SetUp() override {
     UiFixture::SetUp();
     irc.up();
-    rooms_scroll = 0;
+    irc_lobby_rooms_scroll_reset();
     g_irc_chat_input[0] = '\0';
     g_app.screen = IRC_LOBBY;
   }
@@ -256,13 +256,13 @@ TEST_F(IrcLobbyRooms, LockIpv6OnlyRoomScrollAndChoice) {
   g_app.screen = IRC_LOBBY;
   wheel_at(700, 200, 6);
   frame(10, 10, 0);
-  EXPECT_EQ(rooms_scroll, 2);
+  EXPECT_EQ(irc_lobby_rooms_scroll(), 2);
   EXPECT_EQ(pixel(878, 100), (Rgb{4, 8, 4}));
   EXPECT_EQ(pixel(878, 200), t.accent);
   EXPECT_EQ(pixel(878, 336), t.accent);
   wheel_at(700, 200, -9);
   frame(10, 10, 0);
-  EXPECT_EQ(rooms_scroll, 0);
+  EXPECT_EQ(irc_lobby_rooms_scroll(), 0);
   EXPECT_EQ(pixel(878, 100), t.accent);
 
   // The "v4" button of the locked room.

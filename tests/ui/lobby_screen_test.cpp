@@ -8,6 +8,8 @@
 #include "ui/screens/lobby_parts.h"
 #include "ui/screens/lobby_rules.h"
 #include "ui/screens/lobby_screen.h"
+#include "ui/chat_inputs.h"
+#include "ui/layout_record.h"
 #include "ui_fixture.h"
 
 TEST(LobbyRules, ArgsHeadingByRoleAndLock) {
@@ -181,4 +183,40 @@ TEST_F(LobbyDraw, LockedClientCannotFocusTheArgumentsField) {
   pointer(100, 480, 1);
   frame();
   EXPECT_EQ(g_focus.field, g_lobby.shared_args);
+}
+
+// The two inputs under the chat say what they are for while empty and not focused.
+TEST_F(LobbyDraw, EmptyInputsShowWhatTheyAreFor) {
+  auto drawn = [](const char* needle) {
+    layout_record_enable(true);
+    frame();
+    bool found = false;
+    for (const LayoutItem& item : layout_record_items()) {
+      found = found || (item.kind == LAYOUT_TEXT && item.text.find(needle) != std::string::npos);
+    }
+    layout_record_enable(false);
+    return found;
+  };
+  struct Case {
+    int hosting;
+    char* buffer;
+    const char* hint;
+  } cases[] = {
+      {1, g_lobby.shared_args, "game arguments for all players"},
+      {0, g_lobby.shared_args, "your own game arguments"},
+      {1, g_lobby_chat_input, "chat to the players here"},
+  };
+  for (const Case& c : cases) {
+    g_lobby.hosting = c.hosting;
+    g_lobby.args_locked = 0;
+    g_lobby.shared_args[0] = g_lobby_chat_input[0] = '\0';
+    focus_drop();
+    EXPECT_TRUE(drawn(c.hint)) << c.hint;
+    g_focus.field = c.buffer;  // focused: the player is typing there
+    EXPECT_FALSE(drawn(c.hint)) << c.hint;
+    focus_drop();
+    strcpy(c.buffer, "-x");
+    EXPECT_FALSE(drawn(c.hint)) << c.hint;
+    c.buffer[0] = '\0';
+  }
 }

@@ -37,8 +37,8 @@ const int kChatInputX = 280, kChatInputY = 513;
 const int kPlayX = 89, kPlayY = 568;
 const int kSendMapX = 578, kSendMapY = 568;
 const int kDisconnectX = 244, kDisconnectY = 568;
-const int kSecondRowX = 700, kSecondRowY = 145;  // below the own row (y 92, 46 high)
-const int kKickItemX = 790, kKickItemY = 184;     // menu opened at (696, 145)
+const int kSecondRowX = 700, kSecondRowY = 135;  // below the own row (y 92, 28 high)
+const int kKickItemX = 790, kKickItemY = 184;     // menu opened at (696, 135)
 
 class E2eLobbyWindow : public ::testing::Test {
  protected:
@@ -149,11 +149,12 @@ TEST_F(E2eLobbyWindow, HostFromTheWindowChatsAndStartsTheMatch) {
   ASSERT_TRUE(host.wait_log("*** Ann JOINED", 5000)) << host.log();
   EXPECT_EQ(host.count_log("*** Eve JOINED"), 0);
 
-  // The players panel holds a second row in Ann's name colour (dimmed: not ready).
+  // The players panel holds a second row (y 120, under the 28-pixel own row) in Ann's
+  // name colour (dimmed: not ready).
   Rgb c = name_colour("Ann");
   Rgb dimmed = {static_cast<uint8_t>(c.r * 3 / 5), static_cast<uint8_t>(c.g * 3 / 5),
                 static_cast<uint8_t>(c.b * 3 / 5)};
-  EXPECT_TRUE(region_shows(x, w, host.dir() + "/players.ppm", 573, 138, 180, 16, dimmed));
+  EXPECT_TRUE(region_shows(x, w, host.dir() + "/players.ppm", 573, 120, 180, 16, dimmed));
 
   chat_from_window(w, "hello from the window");
   std::string line;

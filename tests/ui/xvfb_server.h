@@ -15,8 +15,9 @@ class XvfbServer {
   XvfbServer(const XvfbServer&) = delete;
   XvfbServer& operator=(const XvfbServer&) = delete;
 
-  // Starts Xvfb and waits (at most 10 s) for its display number.
-  bool start() {
+  // Starts Xvfb with a screen of the given WIDTHxHEIGHTxDEPTH and waits (at most 10 s)
+  // for its display number.
+  bool start(const std::string& screen = "1280x800x24") {
     int out[2];
     if (pipe(out) != 0) return false;
     pid_ = fork();
@@ -26,7 +27,7 @@ class XvfbServer {
       close(out[1]);
       int null_fd = open("/dev/null", O_WRONLY);
       if (null_fd >= 0) dup2(null_fd, 2);
-      execlp("Xvfb", "Xvfb", "-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp",
+      execlp("Xvfb", "Xvfb", "-displayfd", "1", "-screen", "0", screen.c_str(), "-nolisten", "tcp",
              static_cast<char*>(nullptr));
       _exit(127);
     }

@@ -13,41 +13,38 @@
 #include "args/args_state.h"
 #include "app/status_line.h"
 #include "lobby/player_table.h"
+#include "platform/text_copy.h"
 #include "ui/kit.h"
 #include "ui/screens/bit_picker.h"
 #include "ui/text_entry.h"
 #include "ui/value_field.h"
 
+namespace {
 int editor_open = 0;
 int editor_personal = 0;
 int editor_scroll = 0;
 int bits_open = 0;
 int bits_entry = -1;
 
-namespace {
-struct Rect {
-  int x, y, w, h;
-};
-
 // Layout, window coordinates.
-const Rect kBox = {18, 43, 864, 534};
+const Box kBox = {18, 43, 864, 534};
 const int kTitleX = 34, kTitleY = 55, kSubtitleY = 81;
-const Rect kList = {30, 113, 840, 400};
+const Box kList = {30, 113, 840, 400};
 const int kEmptyX = 42, kEmptyY = 125;
 const int kRowsShown = 8;
 const int kFirstRowY = 131, kRowStep = 50;
 const int kCheckX = 42, kCheckSize = 18, kTickInset = 4, kTickSize = 10;
-const int kSwitchLabelX = 68, kPrefixRight = 854;
+const int kSwitchLabelX = 68, kPrefixRight = 836;  // clear of the scroll buttons at 842
 const int kTextLabelX = 42;
-const Rect kValueField = {250, 10, 120, 22};  // y relative to the row's base line
+const Box kValueField = {250, 10, 120, 22};  // y relative to the row's base line
 const int kBesideX = 382, kBesideDy = 13;
-const Rect kBitsButton = {382, 10, 72, 22};  // y relative to the row's base line
-const Rect kScrollUp = {842, 117, 24, 18};
-const Rect kScrollDown = {842, 491, 24, 18};
-const Rect kApply = {34, 527, 130, 32};
-const Rect kClear = {385, 527, 130, 32};
-const Rect kCancel = {736, 527, 130, 32};
-const int kHintX = 34, kHintY = 563;
+const Box kBitsButton = {382, 10, 84, 22};  // y relative to the row's base line
+const Box kScrollUp = {842, 117, 24, 18};
+const Box kScrollDown = {842, 491, 24, 18};
+const Box kApply = {34, 527, 130, 32};
+const Box kClear = {385, 527, 130, 32};
+const Box kCancel = {736, 527, 130, 32};
+const int kHintX = 34, kHintY = 561;
 const Rgb kBoxFill = {0, 12, 0};
 const Rgb kListFill = {4, 8, 4};
 const int kDarkenAlpha = 180;
@@ -76,8 +73,11 @@ void draw_switch_row(ArgEntry& entry, int y) {
   if (entry.enabled) {
     ui_fill_rect(kCheckX + kTickInset, y + kTickInset, kTickSize, kTickSize, t.ok);
   }
-  ui_text(g_app.font_ui, kSwitchLabelX, y + 2, t.ok, entry.label);
   int prefix_w = ui_text_width(g_app.font_ui, entry.prefix);
+  char label[sizeof entry.label];
+  text_copy(label, sizeof label, entry.label);
+  ui_cut_to_width(g_app.font_ui, label, sizeof label, kPrefixRight - prefix_w - 12 - kSwitchLabelX);
+  ui_text(g_app.font_ui, kSwitchLabelX, y + 2, t.ok, label);
   ui_text(g_app.font_ui, kPrefixRight - prefix_w, y + 2, colour_field_label(), entry.prefix);
   if (hovered && g_app.clicked) entry.enabled = entry.enabled ? 0 : 1;
 }
@@ -94,6 +94,7 @@ void draw_chosen_option(const ArgEntry& entry, int y) {
   }
   char shown[80];
   std::snprintf(shown, sizeof shown, "= %s", label);
+  ui_cut_to_width(g_app.font_ui, shown, sizeof shown, kList.x + kList.w - 8 - kBesideX);
   ui_text(g_app.font_ui, kBesideX, y + kBesideDy, theme_current().text, shown);
 }
 
@@ -108,14 +109,12 @@ void draw_text_row(ArgEntry& entry, int index, int y) {
     draw_chosen_option(entry, y);
   } else if (ui_button(kBitsButton.x, y + kBitsButton.y, kBitsButton.w, kBitsButton.h,
                        "[ BITS ]", 1)) {
-    bits_open = 1;
-    bits_entry = index;
+    open_bit_picker(index);
   }
 }
 
 void draw_rows() {
-  SDL_Rect clip = {kList.x, kList.y, kList.w, kList.h};
-  SDL_RenderSetClipRect(g_app.renderer, &clip);
+  ui_clip_push(kList);
   int position = 0;
   int row = 0;
   for (int i = 0; i < g_args_schema.count && row < kRowsShown; ++i) {
@@ -129,7 +128,7 @@ void draw_rows() {
       draw_switch_row(entry, y);
     }
   }
-  SDL_RenderSetClipRect(g_app.renderer, nullptr);
+  ui_clip_pop();
 }
 
 void draw_scroll_buttons(int count) {
@@ -155,14 +154,14 @@ void draw_actions() {
     status_set("Cleared %s params", editor_personal ? "USER CONFIG" : "host");
   }
   if (ui_button(kCancel.x, kCancel.y, kCancel.w, kCancel.h, "[ CANCEL ]", 1)) close_editor();
-  ui_text(g_app.font_ui, kHintX, kHintY, colour_hint(),
+  ui_text(g_app.font_small, kHintX, kHintY, colour_hint(),
           "ESC = cancel  |  enter values then APPLY  |  scroll with ^v");
 }
 
 void draw_form() {
   const Theme& t = theme_current();
-  args_overlay_darken(kDarkenAlpha);
-  ui_fill_rect(kBox.x, kBox.y, kBox.w, kBox.h, kBoxFill);
+  ui_darken(kDarkenAlpha);
+  ui_cover(kBox.x, kBox.y, kBox.w, kBox.h, kBoxFill);
   ui_draw_rect(kBox.x, kBox.y, kBox.w, kBox.h, t.accent);
   ui_text(g_app.font_small, kTitleX, kTitleY, t.accent,
           editor_personal ? "USER CONFIG (your own args)" : g_args_schema.title);
@@ -183,17 +182,49 @@ void draw_form() {
 }
 }  // namespace
 
-void args_overlay_darken(int alpha) {
-  SDL_SetRenderDrawBlendMode(g_app.renderer, SDL_BLENDMODE_BLEND);
-  SDL_SetRenderDrawColor(g_app.renderer, 0, 0, 0, static_cast<Uint8>(alpha));
-  SDL_RenderFillRect(g_app.renderer, nullptr);
-  SDL_SetRenderDrawBlendMode(g_app.renderer, SDL_BLENDMODE_NONE);
-}
+bool args_editor_open() { return editor_open != 0; }
+int args_editor_personal() { return editor_personal; }
+int args_editor_scroll() { return editor_scroll; }
+bool bit_picker_open() { return bits_open != 0; }
+int bit_picker_entry() { return bits_entry; }
 
 void open_args_editor(int personal) {
+  args_editor_show(personal);
+  editor_scroll = 0;
+}
+
+void args_editor_show(int personal) {
   editor_open = 1;
   editor_personal = personal;
-  editor_scroll = 0;
+}
+
+void open_bit_picker(int entry) {
+  bits_open = 1;
+  bits_entry = entry;
+}
+
+void bit_picker_close() { bits_open = 0; }
+
+void args_editor_reset() {
+  editor_open = editor_personal = editor_scroll = bits_open = 0;
+  bits_entry = -1;
+}
+
+bool args_editor_escape() {
+  if (bits_open) {
+    bits_open = 0;
+  } else if (editor_open) {
+    close_editor();
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool args_editor_wheel(int dy) {
+  if (!editor_open) return false;
+  editor_scroll = editor_scroll - dy < 0 ? 0 : editor_scroll - dy;
+  return true;
 }
 
 void draw_args_editor() {

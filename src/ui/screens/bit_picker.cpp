@@ -43,21 +43,21 @@ void draw_option(ArgEntry& entry, int i, uint32_t current, const BitPickerLayout
   bool hovered = ui_hovered(cx, cy, layout.column_width - kHoverSlack, kHoverH);
   ui_draw_rect(cx, cy, kCheckSize, kCheckSize, hovered ? t.accent : colour_field_label());
   if (ticked) ui_fill_rect(cx + kTickInset, cy + kTickInset, kTickSize, kTickSize, t.ok);
-  SDL_Rect clip = {cx + kLabelDx, cy, layout.column_width - kLabelSlack, kRowH};
-  SDL_RenderSetClipRect(g_app.renderer, &clip);
+  ui_clip_push(Box{cx + kLabelDx, cy, layout.column_width - kLabelSlack, kRowH});
   ui_text(g_app.font_ui, cx + kLabelDx, cy + kLabelDy, ticked ? t.ok : colour_field_label(),
           entry.options[i].label);
-  SDL_RenderSetClipRect(g_app.renderer, nullptr);
+  ui_clip_pop();
   if (hovered && g_app.clicked) bits_click_option(&entry, i);
 }
 }  // namespace
 
 void draw_bit_picker() {
-  if (bits_entry < 0 || bits_entry >= g_args_schema.count) {
-    bits_open = 0;
+  int index = bit_picker_entry();
+  if (index < 0 || index >= g_args_schema.count) {
+    bit_picker_close();
     return;
   }
-  ArgEntry& entry = g_args_schema.entries[bits_entry];
+  ArgEntry& entry = g_args_schema.entries[index];
   const Theme& t = theme_current();
   uint32_t current = bits_read(entry.value);
   BitPickerLayout layout = bit_picker_layout(entry.option_count, widest_option_label(entry),
@@ -65,8 +65,8 @@ void draw_bit_picker() {
                                              ui_text_width(g_app.font_ui, kHint));
   int box_x = (kWindowW - layout.box_w) / 2;
   int box_y = (kWindowH - layout.box_h) / 2;
-  args_overlay_darken(kDarkenAlpha);
-  ui_fill_rect(box_x, box_y, layout.box_w, layout.box_h, kBoxFill);
+  ui_darken(kDarkenAlpha);
+  ui_cover(box_x, box_y, layout.box_w, layout.box_h, kBoxFill);
   ui_draw_rect(box_x, box_y, layout.box_w, layout.box_h, t.accent);
   ui_text(g_app.font_small, box_x + kMarginX, box_y + kTitleDy, t.accent, entry.label);
   ui_text(g_app.font_ui, box_x + kMarginX, box_y + kHintDy, colour_hint(), kHint);
@@ -82,6 +82,6 @@ void draw_bit_picker() {
   int button_y = box_y + layout.box_h - kButtonDy;
   if (ui_button(box_x + kMarginX, button_y, kButtonW, kButtonH, "[ CLEAR ]", 1)) bits_clear(&entry);
   if (ui_button(box_x + layout.box_w - kDoneRightDx, button_y, kButtonW, kButtonH, "[ DONE ]", 1)) {
-    bits_open = 0;
+    bit_picker_close();
   }
 }

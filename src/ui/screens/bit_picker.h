@@ -3,5 +3,3 @@
 // (bits_entry), the value computed from the ticks.
 void draw_bit_picker();
 
-// Darkens the whole window under the editor or the picker (black at the given alpha).
-void args_overlay_darken(int alpha);

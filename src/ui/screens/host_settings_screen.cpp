@@ -9,10 +9,6 @@
 #include "ui/screens/settings_forms.h"
 
 namespace {
-struct Box {
-  int x, y, w, h;
-};
-
 // Layout of the form, window pixels.
 constexpr struct {
   Box name = {60, 180, 400, 34};
@@ -24,7 +20,7 @@ constexpr struct {
   Box maps_browse = {750, 372, 90, 30};
   int password_check_y = 410;
   Box password = {60, 440, 400, 28};
-  int override_check_y = 480;
+  int override_check_y = 474;  // its label clear of the address captions under it
   int override_label_bottom = 508;
   Box public_v4 = {60, 510, 280, 28};
   Box public_v6 = {360, 510, 480, 28};

@@ -11,11 +11,13 @@
 #include "app/message_log.h"
 #include "app/settings.h"
 #include "app/status_line.h"
+#include "irc/chat_commands.h"
 #include "irc/irc_ops.h"
 #include "irc/irc_session.h"
 #include "lobby/player_table.h"
 #include "net/address_discovery.h"
 #include "net/address_text.h"
+#include "platform/text_copy.h"
 #include "ui/chat_inputs.h"
 #include "ui/chat_view.h"
 #include "ui/kit.h"
@@ -23,9 +25,7 @@
 #include "ui/text_entry.h"
 
 namespace {
-struct Box {
-  int x, y, w, h;
-};
+int rooms_scroll = 0;
 
 // Every place on this screen, in window pixels.
 struct Layout {
@@ -63,13 +63,6 @@ const Layout L;
 
 Rgb hint_colour() { return colour_offset(theme_current().dim, 20, 70, 20); }
 
-void clip_to(const Box& b) {
-  SDL_Rect r = {b.x, b.y, b.w, b.h};
-  SDL_RenderSetClipRect(g_app.renderer, &r);
-}
-
-void clip_off() { SDL_RenderSetClipRect(g_app.renderer, nullptr); }
-
 void draw_header() {
   const Theme& t = theme_current();
   int joined = 0;
@@ -80,7 +73,7 @@ void draw_header() {
   ui_text(g_app.font_large, 12, 6, t.ok, text);
   std::snprintf(text, sizeof text, "[ %s ]  nick: %-15s  server: %s:%s", irc_state_word(g_irc.state),
                 g_settings.irc_nick, g_settings.irc_server, g_settings.irc_port);
-  ui_text(g_app.font_small, 12, 36, t.accent, text);
+  ui_text(g_app.font_small, 12, 33, t.accent, text);  // clear of the rule at 48
   ui_line(12, L.header_rule_y, L.header_rule_right, L.header_rule_y, t.dim);
 }
 
@@ -151,14 +144,19 @@ int draw_room_row(const RoomEntry& room, int top) {
   }
   char text[160];
   room_first_line(room, g_settings.irc_nick, text, sizeof text);
-  ui_text(g_app.font_small, 575, top + 2, name_colour(room.nick), text);
+  // Three lines 14 pixels apart, so that their ink never meets.
+  int first_w = ui_text(g_app.font_small, 575, top, name_colour(room.nick), text);
   if (room_label_shown(room)) {
-    int w = ui_text_width(g_app.font_small, room.label);
-    ui_text(g_app.font_small, L.room_label_right - w, top + 2, hint_colour(), room.label);
+    char label[sizeof room.label];
+    text_copy(label, sizeof label, room.label);
+    int room_for_label = L.room_label_right - (575 + first_w + 8);
+    ui_cut_to_width(g_app.font_small, label, sizeof label, room_for_label);
+    int w = ui_text_width(g_app.font_small, label);
+    ui_text(g_app.font_small, L.room_label_right - w, top, hint_colour(), label);
   }
   if (room_mode_shown(room)) draw_room_mode(room, top + 14);
   room_address_line(room, text, sizeof text);
-  ui_text(g_app.font_small, 575, top + 26, hint_colour(), text);
+  ui_text(g_app.font_small, 575, top + 28, hint_colour(), text);
   int by = top + L.address_button_y;
   bool v4 = address_button(L.v4_button_x, by, "v4", room_has_ipv4(room));
   bool v6 = address_button(L.v6_button_x, by, "v6", room_has_ipv6(room));
@@ -187,7 +185,7 @@ void draw_rooms_panel() {
   ui_text(g_app.font_ui, 575, 58, t.accent, "// ROOMS");
   ui_line(571, 82, 880, 82, t.dim);
   rooms_scroll = rooms_scroll_clamp(rooms_scroll, g_irc.room_count);
-  clip_to(L.room_list);
+  ui_clip_push(L.room_list);
   int chosen = -1, choice = -1;
   for (int row = 0; row < kRoomRowsShown; ++row) {
     int index = rooms_scroll + row;
@@ -201,7 +199,7 @@ void draw_rooms_panel() {
   if (g_irc.room_count == 0) {
     ui_text(g_app.font_small, 575, 92, hint_colour(), "(waiting for rooms...)");
   }
-  clip_off();
+  ui_clip_pop();
   draw_scroll_bar();
   // Chosen after drawing: the choice leaves the screen, the rows above are already shown.
   if (chosen >= 0) room_choose(g_irc.rooms[chosen], choice);
@@ -217,7 +215,7 @@ void draw_users_panel() {
   std::snprintf(text, sizeof text, "%d in channel", g_irc.user_count);
   ui_text(g_app.font_small, 575, 394, hint_colour(), text);
   const Box& list = L.user_list;
-  clip_to(list);
+  ui_clip_push(list);
   for (int i = 0; i < g_irc.user_count; ++i) {
     int top = list.y + (i / 3) * L.user_row_h;
     if (top + 13 >= L.user_list_bottom) break;
@@ -225,7 +223,7 @@ void draw_users_panel() {
     ui_text(g_app.font_small, list.x + (i % 3) * L.user_column_w, top, name_colour(g_irc.users[i]),
             text);
   }
-  clip_off();
+  ui_clip_pop();
 }
 
 // Puts the own address on the clipboard and, in a channel, into the chat input so that
@@ -302,7 +300,23 @@ void draw_buttons() {
 }
 }  // namespace
 
-int rooms_scroll = 0;
+void irc_lobby_screen_return() {
+  chat_input_return(g_irc_chat_input, [] { irc_chat_submit(g_irc_chat_input); });
+}
+
+void irc_lobby_screen_tab() { chat_input_focus(g_irc_chat_input); }
+
+void irc_lobby_screen_wheel(int dy) {
+  const Box& p = L.rooms_panel;
+  if (ui_hovered(p.x, p.y, p.w, p.h)) {
+    rooms_scroll = rooms_scroll - dy < 0 ? 0 : rooms_scroll - dy;
+  } else {
+    chat_view_scroll(&irc_log, dy);
+  }
+}
+
+int irc_lobby_rooms_scroll() { return rooms_scroll; }
+void irc_lobby_rooms_scroll_reset() { rooms_scroll = 0; }
 
 const char* irc_state_word(int state) {
   switch (state) {

@@ -2,10 +2,16 @@
 
 // IRC_LOBBY: channel chat, the announced rooms and the channel's users.
 
-// First room shown in the rooms panel; the mouse wheel moves it, the screen clamps it.
-extern int rooms_scroll;
-
 void draw_irc_lobby_screen();
+
+// Return sends the chat line or focuses the chat input, Tab focuses it; the wheel moves
+// the rooms list under the pointer, the chat elsewhere.
+void irc_lobby_screen_return();
+void irc_lobby_screen_tab();
+void irc_lobby_screen_wheel(int dy);
+// First room shown in the rooms panel; the wheel moves it, the screen clamps it.
+int irc_lobby_rooms_scroll();
+void irc_lobby_rooms_scroll_reset();
 
 // The header's word for an IRC state: a TCP connect still in progress reads "OFFLINE".
 const char* irc_state_word(int state);

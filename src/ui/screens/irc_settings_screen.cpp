@@ -7,10 +7,6 @@
 #include "ui/kit.h"
 
 namespace {
-struct Box {
-  int x, y, w, h;
-};
-
 // Layout of the IRC settings screen.
 const int kHeadingX = 60, kHeadingY = 130;
 const Box kNickField = {60, 180, 400, 34};

@@ -1,8 +1,7 @@
 #include "ui/screens/join_settings_screen.h"
 
-#include <SDL.h>
-
 #include <cstdio>
+#include <string>
 
 #include "app/endpoint_text.h"
 #include "app/settings.h"
@@ -14,13 +13,10 @@
 #include "ui/exe_field.h"
 #include "ui/join_paste.h"
 #include "ui/kit.h"
+#include "ui/text_entry.h"
 #include "ui/screens/settings_forms.h"
 
 namespace {
-struct Box {
-  int x, y, w, h;
-};
-
 // Layout of the form, window pixels.
 constexpr struct {
   Box name = {60, 180, 400, 30};
@@ -52,17 +48,12 @@ void family_label(int bottom, int family, const char* name) {
 }
 
 void paste_from_clipboard() {
-  char* text = SDL_HasClipboardText() ? SDL_GetClipboardText() : nullptr;
-  if (text && !text[0]) {
-    SDL_free(text);
-    text = nullptr;
-  }
-  if (!text) {
+  std::string text = clipboard_read();
+  if (text.empty()) {
     status_set("%s", "CLIPBOARD IS EMPTY");
     return;
   }
-  join_paste_text(text);
-  SDL_free(text);
+  join_paste_text(text.c_str());
 }
 
 void field(const Box& b, const char* caption, char* buffer, int capacity, int masked = 0) {

@@ -26,10 +26,6 @@
 #include "ui/text_entry.h"
 
 namespace {
-struct Box {
-  int x, y, w, h;
-};
-
 // Layout of the lower right panel and the bottom row, window pixels.
 constexpr struct {
   Box info = {563, 358, 325, 178};
@@ -45,6 +41,8 @@ constexpr struct {
 } kLayout;
 
 constexpr uint32_t kCopyNoticeMs = 1500;
+// The copy notice and the NAT hint, on the line under the copy buttons.
+constexpr int kNoticeY = 512;
 
 // Which of the two map dialogs is open: choosing the map to play, or a map to send.
 int g_map_dialog_sends = 0;
@@ -54,10 +52,9 @@ void address_line(int y, const char* label, const char* value, bool valid) {
   char text[128];
   text_copy(text, sizeof text, value);
   shorten_to_fit(g_app.font_small, text, 196);
-  SDL_Rect clip = {613, y - 3, 199, 18};
-  SDL_RenderSetClipRect(g_app.renderer, &clip);
+  ui_clip_push(Box{613, y - 3, 199, 18});
   ui_text(g_app.font_small, 613, y, valid ? theme_current().ok : colour_dimmed_text(), text);
-  SDL_RenderSetClipRect(g_app.renderer, nullptr);
+  ui_clip_pop();
 }
 
 void copy_address(int family) {
@@ -91,11 +88,11 @@ void host_addresses() {
   if (s.copy_notice_until != 0 && static_cast<int32_t>(s.copy_notice_until - now) > 0) {
     char text[48];
     snprintf(text, sizeof text, "COPIED IPv%d (paste in client)", s.copy_notice_family);
-    ui_text(g_app.font_small, 575, 524, Rgb{0, 255, 120}, text);
+    ui_text(g_app.font_small, 575, kNoticeY, Rgb{0, 255, 120}, text);
     redraw_request();  // so the hint goes when its time is up
   } else {
-    ui_text(g_app.font_small, 575, 524, colour_dimmed_text(),
-            "if VM/NAT: type your real IP via override");
+    ui_text(g_app.font_small, 575, kNoticeY, colour_dimmed_text(),
+            "VM/NAT? type your real IP via override");
     s.copy_notice_until = 0;
   }
 }
@@ -105,10 +102,9 @@ void client_target() {
   snprintf(text, sizeof text, "HOST (IPv%d): %s:%s", g_settings.join_family == 6 ? 6 : 4,
            g_lobby.last_target, g_settings.join_lobby_port);
   shorten_to_fit(g_app.font_small, text, 298);
-  SDL_Rect clip = {575, 474, 301, 18};
-  SDL_RenderSetClipRect(g_app.renderer, &clip);
+  ui_clip_push(Box{575, 474, 301, 18});
   ui_text(g_app.font_small, 575, 474, colour_dimmed_text(), text);
-  SDL_RenderSetClipRect(g_app.renderer, nullptr);
+  ui_clip_pop();
 }
 
 void ready_toggle() {
@@ -126,21 +122,10 @@ void ready_toggle() {
   if (hovered && g_app.clicked) toggle_ready();
 }
 
-// The name cut to fit, ended in "..."; 1 when it had to be cut.
-int cut_name(const char* name, int limit, char* out, int size) {
+// The name cut to fit in the font, ended in "..."; 1 when it had to be cut.
+int cut_name(TTF_Font* font, const char* name, int limit, char* out, int size) {
   text_copy(out, static_cast<size_t>(size), name);
-  if (ui_text_width(g_app.font_small, out) <= limit) return 0;
-  int len = static_cast<int>(strlen(out));
-  while (len > 0) {
-    len--;
-    while (len > 0 && (static_cast<unsigned char>(out[len]) & 0xC0) == 0x80) len--;
-    out[len] = '\0';
-    char trial[300];
-    snprintf(trial, sizeof trial, "%s...", out);
-    if (ui_text_width(g_app.font_small, trial) <= limit) break;
-  }
-  text_append(out, static_cast<size_t>(size), "...");
-  return 1;
+  return ui_cut_to_width(font, out, static_cast<size_t>(size), limit);
 }
 
 void open_map_dialog(int sends) {
@@ -194,7 +179,7 @@ void map_tooltip() {
   int h = font_h + 12;
   int x = w < 571 ? b.x : (892 - w > 8 ? 892 - w : 8);
   int y = 528 - font_h;
-  ui_fill_rect(x, y, w, h, Rgb{0, 12, 0});
+  ui_cover(x, y, w, h, Rgb{0, 12, 0});
   ui_draw_rect(x, y, w, h, t.accent);
   ui_text(font, x + 6, y + 6, t.text, g_lobby.selected_map);
 }
@@ -213,10 +198,13 @@ int host_map_button() {
     chat_log_add("%s", "*** MAP CLEARED (back to default) ***");
     broadcast_map();
   }
-  int limit = 172 - ui_text_width(g_app.font_small, "[ MAP:  ]");
+  // The label is drawn in the button's font, so it is measured in it.
+  int limit = b.w - 8 - ui_text_width(g_app.font_ui, "[ MAP:  ]");
   if (limit < 24) limit = 24;
   char name[270];
-  int cut = cut_name(has_map ? g_lobby.selected_map : "(default)", limit, name, sizeof name);
+  // "default" without brackets: in the button's font "(default)" would not fit whole.
+  int cut = cut_name(g_app.font_ui, has_map ? g_lobby.selected_map : "default", limit, name,
+                     sizeof name);
   char label[300];
   snprintf(label, sizeof label, "[ MAP: %s ]", name);
   if (ui_button(b.x, b.y, b.w, b.h, label, 1)) open_map_dialog(0);
@@ -237,8 +225,9 @@ void client_map_box() {
   ui_draw_rect(b.x, b.y, b.w, b.h, t.dim);
   ui_text(g_app.font_ui, 332, 552, colour_dimmed_text(), "map selected:");
   char name[270];
-  cut_name(g_lobby.selected_map[0] ? g_lobby.selected_map : "(default)", 165, name, sizeof name);
-  ui_text(g_app.font_small, 332, 566, t.text, name);
+  cut_name(g_app.font_small, g_lobby.selected_map[0] ? g_lobby.selected_map : "(default)", 165,
+           name, sizeof name);
+  ui_text(g_app.font_small, 332, 571, t.text, name);  // under "map selected:", not into it
 }
 
 void map_controls() {

@@ -19,7 +19,10 @@ namespace {
 constexpr struct {
   int x = 563, y = 50, w = 325, h = 300;
   int title_x = 575, title_y = 58;
-  int first_row_y = 92, row_h = 28, own_row_h = 46;
+  // A row is the name line and the reach line under it (at +14, so their ink never
+  // meets); the own row with the team picker takes the picker's line too.
+  int first_row_y = 92, row_h = 28, picker_row_h = 38;
+  int reach_dy = 14, picker_dy = 19;
   int text_x = 573;
   int ping_x = 788, team_x = 760, ready_x = 860;
   int picker_label_x = 589;
@@ -47,10 +50,10 @@ Rgb ping_colour(PingShade shade) {
 
 void team_picker(int y) {
   const Theme& t = theme_current();
-  ui_text(g_app.font_ui, kPanel.picker_label_x, y + 23, colour_dimmed_text(), "TEAM");
+  int by = y + kPanel.picker_dy;
+  ui_text(g_app.font_small, kPanel.picker_label_x, by, colour_dimmed_text(), "TEAM");
   for (int box = 0; box <= 4; box++) {
     int bx = kPanel.picker_x[box];
-    int by = y + 22;
     if (box == 0) {
       ui_draw_rect(bx, by, 13, 13, colour_offset(t.dim, 60, 60, 60));
       ui_line(bx, by + 12, bx + 12, by, Rgb{90, 90, 90});
@@ -83,6 +86,9 @@ void maybe_open_kick_menu(int index, int y) {
   g_lobby_screen.kick_menu_y = my;
 }
 
+// The own row is taller when it holds the team picker.
+int own_row_height(bool own) { return own && is_produke_exe() ? kPanel.picker_row_h : kPanel.row_h; }
+
 void footer() {
   const Theme& t = theme_current();
   ui_line(571, 328, 880, 328, t.dim);
@@ -100,7 +106,8 @@ void draw_player_row(int index, int y) {
   const Theme& t = theme_current();
   bool own = index == g_lobby.my_index;
   bool teams = is_produke_exe();
-  if (own) ui_fill_rect(569, y - 2, 313, 44, Rgb{0, 30, 8});
+  // From the name's top: the row above reaches two pixels into this one.
+  if (own) ui_fill_rect(569, y + 2, 313, own_row_height(own) - 3, Rgb{0, 30, 8});
   char text[48];
   snprintf(text, sizeof text, "%c P%d %-12s", own ? '>' : ' ', index, slot.name);
   Rgb colour = name_colour(slot.name);
@@ -124,10 +131,13 @@ void draw_player_row(int index, int y) {
   }
   if (own && teams) team_picker(y);
   // Under the name; beside the team picker where that takes the line.
+  // Cut before the ping column, which shares the reach line's height.
   if (own && teams) {
-    draw_reach_marks(kPanel.picker_x[4] + 20, y + 23, index);
+    int x = kPanel.picker_x[4] + 20;
+    draw_reach_marks(x, y + kPanel.picker_dy, index, kPanel.ready_x - 4 - x);
   } else {
-    draw_reach_marks(kPanel.text_x + 16, y + 13, index);
+    int x = kPanel.text_x + 16;
+    draw_reach_marks(x, y + kPanel.reach_dy, index, kPanel.ping_x - 4 - x);
   }
   maybe_open_kick_menu(index, y);
 }
@@ -143,7 +153,7 @@ void lobby_players_panel() {
   for (int i = 0; i < MAX_PLAYERS; i++) {
     if (!g_players.slots[i].in_use) continue;
     draw_player_row(i, y);
-    y += i == g_lobby.my_index ? kPanel.own_row_h : kPanel.row_h;
+    y += own_row_height(i == g_lobby.my_index);
     shown++;
   }
   if (!shown) {
@@ -163,7 +173,7 @@ void lobby_kick_menu() {
   const Theme& t = theme_current();
   int x = s.kick_menu_x < 4 ? 4 : (s.kick_menu_x > 696 ? 696 : s.kick_menu_x);
   int y = s.kick_menu_y < 4 ? 4 : (s.kick_menu_y > 556 ? 556 : s.kick_menu_y);
-  ui_fill_rect(x, y, kPanel.kick_w, kPanel.kick_h, Rgb{0, 12, 0});
+  ui_cover(x, y, kPanel.kick_w, kPanel.kick_h, Rgb{0, 12, 0});
   ui_draw_rect(x, y, kPanel.kick_w, kPanel.kick_h, t.accent);
   const char* name = g_players.slots[s.kick_menu_slot].name;
   ui_text(g_app.font_small, x + 8, y + 6, t.text, name[0] ? name : "peer");

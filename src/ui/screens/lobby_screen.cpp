@@ -13,6 +13,7 @@
 #include "app/status_line.h"
 #include "args/args_schema.h"
 #include "args/args_state.h"
+#include "irc/chat_commands.h"
 #include "irc/irc_ops.h"
 #include "lobby/lobby_ops.h"
 #include "lobby/player_table.h"
@@ -29,14 +30,10 @@
 #include "ui/text_entry.h"
 
 namespace {
-struct Box {
-  int x, y, w, h;
-};
-
 // Layout of the screen (window 900 x 620), window pixels.
 constexpr struct {
   int banner_x = 12, banner_y = 6;
-  int info_x = 12, info_y = 36;
+  int info_x = 12, info_y = 32;  // small font: clear of the rule at 48
   int exe_right = 888, exe_y = 29, exe_h = 18;
   int badge_y = 7, badge_h = 22;
   int heading_x = 24, heading_y = 58;
@@ -68,7 +65,7 @@ void header() {
     snprintf(info, sizeof info, "%s  player: %-12s  %s port: %d", "[ CLIENT ]",
              g_settings.player_name, "host", atoi(g_settings.join_lobby_port));
   }
-  ui_text(g_app.font_ui, L.info_x, L.info_y, t.accent, info);
+  ui_text(g_app.font_small, L.info_x, L.info_y, t.accent, info);
   ui_line(12, 48, 888, 48, t.dim);
 }
 
@@ -82,12 +79,13 @@ void executable_button() {
   }
   char label[300];
   snprintf(label, sizeof label, "[ PORT: %s ]", base[0] ? base : "?");
-  int w = ui_text_width(g_app.font_ui, label) + 14;
+  int w = ui_text_width(g_app.font_small, label) + 14;
   int x = L.exe_right - w;
   bool hovered = ui_hovered(x, L.exe_y, w, L.exe_h);
   ui_fill_rect(x, L.exe_y, w, L.exe_h, Rgb{6, 10, 6});
   ui_draw_rect(x, L.exe_y, w, L.exe_h, hovered ? t.accent : colour_dimmed_text());
-  ui_text(g_app.font_ui, x + 7, 31, colour_dimmed_text(), label);
+  ui_text(g_app.font_small, x + 7, L.exe_y + (L.exe_h - ui_font_height(g_app.font_small)) / 2,
+          colour_dimmed_text(), label);
   if (hovered && g_app.clicked) {
     g_app.clicked = 0;
     text_copy(g_exe_before, sizeof g_exe_before, g_settings.exe_path);
@@ -166,9 +164,9 @@ int args_button(int x, const char* label, int enabled) {
   bool hovered = enabled && ui_hovered(x, y, w, h);
   Rgb colour = !enabled ? kDisabledText : (hovered ? t.accent : t.error);
   ui_draw_rect(x, y, w, h, colour);
-  int tx = x + (w - ui_text_width(g_app.font_ui, label)) / 2;
-  ui_text(g_app.font_ui, tx, y + (h - ui_font_height(g_app.font_ui)) / 2, colour, label);
-  return hovered && g_app.clicked && !editor_open ? 1 : 0;
+  int tx = x + (w - ui_text_width(g_app.font_small, label)) / 2;
+  ui_text(g_app.font_small, tx, y + (h - ui_font_height(g_app.font_small)) / 2, colour, label);
+  return hovered && g_app.clicked && !args_editor_open() ? 1 : 0;
 }
 
 void args_buttons() {
@@ -195,10 +193,9 @@ void args_field_read_only() {
   ui_fill_rect(b.x, b.y, b.w, b.h, Rgb{0, 6, 0});
   ui_draw_rect(b.x, b.y, b.w, b.h, theme_current().error);
   const char* text = g_lobby.shared_args[0] ? g_lobby.shared_args : "(host has not set any args)";
-  SDL_Rect clip = {b.x + 6, b.y, b.w - 12, b.h};
-  SDL_RenderSetClipRect(g_app.renderer, &clip);
+  ui_clip_push(Box{b.x + 6, b.y, b.w - 12, b.h});
   ui_text(g_app.font_ui, b.x + 6, b.y + (b.h - ui_font_height(g_app.font_ui)) / 2, pale_dim(), text);
-  SDL_RenderSetClipRect(g_app.renderer, nullptr);
+  ui_clip_pop();
   if (g_focus.field == g_lobby.shared_args) focus_drop();
 }
 
@@ -242,7 +239,7 @@ void args_field_editable() {
     int caret_w = ui_text_width(font, before);
     if (caret_w > inner_w - 4) shift = caret_w - (inner_w - 4);
     if ((clock_ms() / 500) % 2 == 1) {
-      ui_line(x0 + caret_w - shift, ty, x0 + caret_w - shift, ty + font_h, t.text);
+      ui_caret(x0 + caret_w - shift, ty, ty + font_h, t.text);
     }
     static uint32_t blink_phase = 0;
     if (clock_ms() / 500 != blink_phase) {
@@ -250,10 +247,12 @@ void args_field_editable() {
       redraw_request();
     }
   }
-  SDL_Rect clip = {x0, b.y, inner_w, b.h};
-  SDL_RenderSetClipRect(g_app.renderer, &clip);
+  ui_clip_push(Box{x0, b.y, inner_w, b.h});
   ui_text(font, x0 - shift, ty, t.error, g_lobby.shared_args);
-  SDL_RenderSetClipRect(g_app.renderer, nullptr);
+  ui_clip_pop();
+  ui_field_hint(b.x, b.y, b.w, b.h, font, g_lobby.shared_args,
+                g_lobby.hosting ? "game arguments for all players, e.g. -c 1 -l 3"
+                                : "your own game arguments, e.g. -c 1 -l 3");
   if (ui_hovered(b.x, b.y, b.w, b.h) && g_app.clicked) {
     g_focus.field = g_lobby.shared_args;
     g_focus.capacity = kSharedArgsCapacity;
@@ -265,7 +264,7 @@ void args_field_editable() {
 void shared_args_block() {
   const auto& L = kLayout;
   const char* heading = args_heading(g_lobby.hosting, g_lobby.args_locked);
-  ui_text(g_app.font_ui, 20, L.args_heading_bottom - ui_font_height(g_app.font_ui),
+  ui_text(g_app.font_small, 20, L.args_heading_bottom - ui_font_height(g_app.font_small),
           theme_current().error, heading);
   args_buttons();
   if (args_read_only(g_lobby.hosting, g_lobby.args_locked)) {
@@ -276,12 +275,24 @@ void shared_args_block() {
   ui_line(20, 494, 547, 494, theme_current().dim);
   const Box& c = L.chat_input;
   ui_text_field(c.x, c.y, c.w, c.h, nullptr, g_lobby_chat_input, kChatInputSize, 0);
+  ui_field_hint(c.x, c.y, c.w, c.h, g_app.font_ui, g_lobby_chat_input,
+                g_show_irc_channel ? "chat to the IRC channel: type, Return sends"
+                                   : "chat to the players here: type, Return sends");
 }
 }  // namespace
 
+void lobby_screen_return() {
+  chat_input_return(g_lobby_chat_input,
+                    [] { lobby_chat_submit(g_lobby_chat_input, g_show_irc_channel); });
+}
+
+void lobby_screen_tab() { chat_input_focus(g_lobby_chat_input); }
+
+void lobby_screen_wheel(int dy) { chat_view_scroll(&chat_log, dy); }
+
 void draw_lobby_screen() {
   // Under the arguments editor nothing reacts; the editor gets the click back.
-  int under_editor = editor_open || bits_open;
+  int under_editor = args_editor_open() || bit_picker_open();
   int clicked = g_app.clicked;
   int right_clicked = g_app.right_clicked;
   if (under_editor) g_app.clicked = g_app.right_clicked = 0;

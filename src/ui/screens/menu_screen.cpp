@@ -10,10 +10,6 @@
 #include "ui/kit.h"
 
 namespace {
-struct Box {
-  int x, y, w, h;
-};
-
 // Layout of the menu.
 const Box kIrcButton = {250, 162, 400, 48};
 const Box kHostButton = {250, 226, 400, 48};
@@ -91,6 +87,12 @@ void credits_code_key(char letter) {
     g_app.credits_shown = 1;
     std::memset(g_app.code_keys, 0, 6);
   }
+}
+
+bool menu_screen_key(int key, bool control) {
+  if (key < 'a' || key > 'z') return false;
+  credits_code_key(static_cast<char>(key));
+  return !control;
 }
 
 void draw_menu_screen() {

@@ -21,6 +21,8 @@ void settings_form_back(int from_host) {
   g_app.screen = IRC_LOBBY;
 }
 
+void settings_form_escape() { g_app.screen = MENU; }
+
 void maps_folder_chosen(const char* path) {
   const char* cut = strrchr(path, '\\');
   if (!cut) cut = strrchr(path, '/');

@@ -5,6 +5,8 @@
 // still in a channel, else to the menu. from_host also drops the host role that the IRC
 // lobby's HOST GAME set.
 void settings_form_back(int from_host);
+// Escape on a settings form (nothing focused): back to the menu.
+void settings_form_escape();
 
 // Opens the maps-folder picker (any file inside the folder; the folder is kept).
 void browse_maps_folder();
