@@ -8,6 +8,7 @@
 #include "app/status_line.h"
 #include "app/navigation.h"
 #include "lobby/lobby_ops.h"
+#include "lobby/roster_change.h"
 #include "lobby/player_table.h"
 #include "lobby/lobby_protocol.h"
 #include "lobby/map_transfer.h"
@@ -208,6 +209,7 @@ void client_connect() {
   sanitize_player_name();
   lobby_shutdown();
   g_lobby.hosting = 0;
+  client_roster_reset();
 
   text_copy(g_join.target, sizeof g_join.target, target);
   text_copy(g_join.port, sizeof g_join.port, port);

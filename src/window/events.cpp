@@ -7,6 +7,7 @@
 #include "irc/chat_commands.h"
 #include "platform/quit_signal.h"
 #include "ui/chat_inputs.h"
+#include "ui/path_entry.h"
 #include "ui/screens/args_editor.h"
 #include "ui/screens/irc_lobby_screen.h"
 #include "ui/screens/menu_screen.h"
@@ -95,6 +96,7 @@ void tab_key() {
 
 void key_down(const SDL_Keysym& keysym) {
   SDL_Keycode key = keysym.sym;
+  if (path_entry_key(key)) return;
   if (g_app.credits_shown) {
     if (key == SDLK_RETURN || key == SDLK_ESCAPE || key == SDLK_SPACE) g_app.credits_shown = 0;
     return;
@@ -123,6 +125,7 @@ void scroll_log(MessageLog* log, int dy) {
 }
 
 void wheel(int dy) {
+  if (path_entry_wheel(dy)) return;
   if (editor_open) {
     editor_scroll = editor_scroll - dy < 0 ? 0 : editor_scroll - dy;
   } else if (g_app.screen == LOBBY) {
