@@ -65,29 +65,21 @@ bool probe_source_address(int native_family, const char* target, char* out, size
   return found;
 }
 
-// The IPv6 addresses of interfaces that are up and not loopback, in the system's order.
-int collect_interface_ipv6(unsigned char (*raw)[16], int capacity) {
+// The addresses of one family (AF_INET: 4 bytes each, AF_INET6: 16) on interfaces that
+// are up and not loopback, in the system's order, packed one after the other into raw.
+int collect_interface_addresses(int native_family, unsigned char* raw, int capacity) {
   ifaddrs* list = nullptr;
   if (getifaddrs(&list) != 0) return 0;
+  const size_t size = native_family == AF_INET ? 4 : 16;
   int count = 0;
   for (ifaddrs* it = list; it && count < capacity; it = it->ifa_next) {
-    if (!it->ifa_addr || it->ifa_addr->sa_family != AF_INET6) continue;
+    if (!it->ifa_addr || it->ifa_addr->sa_family != native_family) continue;
     if (!(it->ifa_flags & IFF_UP) || (it->ifa_flags & IFF_LOOPBACK)) continue;
-    std::memcpy(raw[count++], &reinterpret_cast<sockaddr_in6*>(it->ifa_addr)->sin6_addr, 16);
-  }
-  freeifaddrs(list);
-  return count;
-}
-
-// The IPv4 addresses of interfaces that are up and not loopback, in the system's order.
-int collect_interface_ipv4(unsigned char (*raw)[4], int capacity) {
-  ifaddrs* list = nullptr;
-  if (getifaddrs(&list) != 0) return 0;
-  int count = 0;
-  for (ifaddrs* it = list; it && count < capacity; it = it->ifa_next) {
-    if (!it->ifa_addr || it->ifa_addr->sa_family != AF_INET) continue;
-    if (!(it->ifa_flags & IFF_UP) || (it->ifa_flags & IFF_LOOPBACK)) continue;
-    std::memcpy(raw[count++], &reinterpret_cast<sockaddr_in*>(it->ifa_addr)->sin_addr, 4);
+    const void* address =
+        native_family == AF_INET
+            ? static_cast<const void*>(&reinterpret_cast<sockaddr_in*>(it->ifa_addr)->sin_addr)
+            : static_cast<const void*>(&reinterpret_cast<sockaddr_in6*>(it->ifa_addr)->sin6_addr);
+    std::memcpy(raw + size * static_cast<size_t>(count++), address, size);
   }
   freeifaddrs(list);
   return count;
@@ -151,7 +143,7 @@ void detect_local_ipv4(char* out22) {
   }
   // No route to ask about (or none to it): the interfaces say it, as for IPv6.
   unsigned char raw[kMaxInterfaceAddresses][4];
-  int count = collect_interface_ipv4(raw, kMaxInterfaceAddresses);
+  int count = collect_interface_addresses(AF_INET, &raw[0][0], kMaxInterfaceAddresses);
   int best = choose_local_ipv4(raw, count);
   if (best >= 0 && addr_to_text(ADDR_FAMILY_V4, raw[best], text, sizeof(text))) {
     text_copy(out22, 22, text);
@@ -161,7 +153,7 @@ void detect_local_ipv4(char* out22) {
 void detect_local_ipv6(char* out65) {
   out65[0] = '\0';
   unsigned char raw[kMaxInterfaceAddresses][16];
-  int count = collect_interface_ipv6(raw, kMaxInterfaceAddresses);
+  int count = collect_interface_addresses(AF_INET6, &raw[0][0], kMaxInterfaceAddresses);
   int best = choose_local_ipv6(raw, count);
   char text[65];
   if (best >= 0 && addr_to_text(ADDR_FAMILY_V6, raw[best], text, sizeof(text))) {

@@ -157,7 +157,13 @@ void path_entry_draw() {
   g_entry.clicked = 0;
   ui_fill_rect(p.x, p.y, p.w, p.h, t.background);
   ui_draw_rect(p.x, p.y, p.w, p.h, t.accent);
-  ui_text(g_app.font_ui, p.x + 20, p.y + 14, t.accent, g_entry.title);
+  // A long title takes the small font, and never runs through the border.
+  TTF_Font* title_font = ui_text_width(g_app.font_ui, g_entry.title) <= p.w - 40 ? g_app.font_ui
+                                                                                : g_app.font_small;
+  SDL_Rect title_clip = {p.x + 20, p.y + 8, p.w - 40, 30};
+  SDL_RenderSetClipRect(g_app.renderer, &title_clip);
+  ui_text(title_font, p.x + 20, p.y + 14, t.accent, g_entry.title);
+  SDL_RenderSetClipRect(g_app.renderer, nullptr);
   focus_entry();
   const Box& f = kLayout.field;
   ui_text_field(f.x, f.y, f.w, f.h, "PATH (type it or click a file below; Return picks, Escape cancels)",
@@ -165,8 +171,11 @@ void path_entry_draw() {
   focus_entry();
   char where[300];
   std::snprintf(where, sizeof where, "FILES IN %s", g_entry.folder[0] ? g_entry.folder : "the working directory");
-  ui_text(g_app.font_small, kLayout.list.x, kLayout.list.y - ui_font_height(g_app.font_small) - 4,
-          t.dim, where);
+  int where_y = kLayout.list.y - ui_font_height(g_app.font_small) - 4;
+  SDL_Rect where_clip = {kLayout.list.x, where_y, kLayout.list.w, ui_font_height(g_app.font_small)};
+  SDL_RenderSetClipRect(g_app.renderer, &where_clip);
+  ui_text(g_app.font_small, kLayout.list.x, where_y, t.dim, where);
+  SDL_RenderSetClipRect(g_app.renderer, nullptr);
   draw_choices();
   const Box& k = kLayout.pick;
   const Box& c = kLayout.cancel;
