@@ -146,7 +146,7 @@ TEST_F(LaunchGameTest, EachCheckStopsTheLaunchInOrder) {
   log_clear(&chat_log);
   launch_game();
   EXPECT_NE(chat_text().find("!! ERROR: map file not found: E9L9.MAP !!\n"
-                             "!! looked in: (maps dir not set), game, and the .exe folder.\n"
+                             "!! looked in: (maps dir not set), game, and the working directory.\n"
                              "!! every player must have the same .map file.\n"),
             std::string::npos)
       << chat_text();
