@@ -48,8 +48,9 @@ void command_who() {
 
 void command_say(const char* text) {
   if (!*text) return;
-  if (!g_lobby.hosting && g_lobby.host_link == NET_NO_SOCKET) {
-    console_print("[CLI] not in a lobby: nothing sent.\n");
+  // Before its greeting a client is no player yet: the host would drop the line.
+  if (!g_lobby.hosting && (g_lobby.host_link == NET_NO_SOCKET || !g_lobby.hello_sent)) {
+    console_print("[CLI] not in a lobby (yet): nothing sent.\n");
     return;
   }
   send_chat(text);
@@ -62,7 +63,7 @@ void command_send(const char* path) {
   } else if (g_lobby.host_link != NET_NO_SOCKET) {
     map_send_to_host(path);
   } else {
-    console_print("[CLI] not in a lobby: nothing sent.\n");
+    console_print("[CLI] not in a lobby (yet): nothing sent.\n");
   }
 }
 

@@ -179,6 +179,8 @@ TEST(ConsolePipe, GoNeedsAHostWithPeersAndEndOfInputIsNoQuit) {
   ASSERT_TRUE(client.wait_for("[JOIN] connecting to host...\n"));
   client.type("go\n");
   ASSERT_TRUE(client.wait_for("[CLI] 'go' is only valid for the host.\n"));
+  client.type("hello\n");  // chat before the greeting would be dropped by the host
+  ASSERT_TRUE(client.wait_for("[CLI] not in a lobby (yet): nothing sent.\n"));
   ConsoleChild host_busy = start_on_pipes([] {
     host_with("Bob");
     g_lobby.game_running = 1;
