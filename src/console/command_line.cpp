@@ -1,5 +1,7 @@
 // The command line: "host exe [game args]" or "join address[:port] exe", with "-name NAME",
 // "-password TEXT" and, for a join, "-port N" (its UDP game port).
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
@@ -58,6 +60,19 @@ void apply_host(int argc, char** argv, const Options& o) {
   g_app.cli_host_request = 1;
 }
 
+// A port that is no port would otherwise fall back to the default without a word.
+void apply_game_port(const char* text) {
+  bool digits = text[0] != '\0' && std::strlen(text) <= 5;
+  for (const char* c = text; digits && *c; ++c) digits = ascii_is_digit(*c);
+  long port = digits ? std::strtol(text, nullptr, 10) : 0;
+  if (port < 1 || port > 65535) {
+    std::fprintf(stderr, "-port needs a number from 1 to 65535 (got \"%s\"); using %s\n", text,
+                 g_settings.game_port);
+    return;
+  }
+  text_copy(g_settings.game_port, sizeof g_settings.game_port, text);
+}
+
 void apply_join(char** argv, const Options& o) {
   char address[96] = "";
   char port[16];
@@ -76,9 +91,7 @@ void apply_join(char** argv, const Options& o) {
   if (o.password_at >= 0) {
     text_copy(g_settings.join_password, sizeof g_settings.join_password, argv[o.password_at + 1]);
   }
-  if (o.port_at >= 0) {
-    text_copy(g_settings.game_port, sizeof g_settings.game_port, argv[o.port_at + 1]);
-  }
+  if (o.port_at >= 0) apply_game_port(argv[o.port_at + 1]);
   g_app.cli_join_request = 1;
   g_app.cli_auto_ready = 1;
 }

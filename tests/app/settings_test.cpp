@@ -298,6 +298,8 @@ TEST_F(SettingsTest, CommandLinePasswordAndPortOptions) {
        "23600"},
       {{"join", "10.0.0.5", "g.exe", "-port", "23601", "-name", "Bob"}, "", "", 0, "", "23601"},
       {{"join", "10.0.0.5", "g.exe", "-port"}, "", "", 0, "", "23513"},
+      {{"join", "10.0.0.5", "g.exe", "-port", "70000"}, "", "", 0, "", "23513"},
+      {{"join", "10.0.0.5", "g.exe", "-port", "23x"}, "", "", 0, "", "23513"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + std::string(" ") + c.args[c.args.size() - 1]);
