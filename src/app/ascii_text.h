@@ -13,3 +13,11 @@ inline bool ascii_equals_nocase(const char* a, const char* b) {
     if (*a == '\0') return true;
   }
 }
+
+// Whether text begins with prefix, ignoring the case of ASCII letters.
+inline bool ascii_starts_with_nocase(const char* text, const char* prefix) {
+  for (; *prefix; ++text, ++prefix) {
+    if (ascii_lower(*text) != ascii_lower(*prefix)) return false;
+  }
+  return true;
+}

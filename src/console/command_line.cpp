@@ -1,5 +1,9 @@
-// The command line: "host exe [game args]" or "join address[:port] exe", with "-name NAME".
+// The command line: "host exe [game args]" or "join address[:port] exe", with "-name NAME",
+// "-password TEXT" and, for a join, "-port N" (its UDP game port).
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "app/app_state.h"
 #include "app/ascii_text.h"
@@ -11,34 +15,65 @@
 
 namespace {
 
-// Position of the "-name" option (looked for from position 2 up to the next-to-last
-// argument), or -1; applies the name when found.
-int apply_name_option(int argc, char** argv) {
-  if (argc < 4) return -1;
+// Position of an option that takes a value (looked for from position 2 up to the
+// next-to-last argument, first match), or -1.
+int find_option(int argc, char** argv, const char* flag) {
   for (int i = 2; i < argc - 1; ++i) {
-    if (std::strcmp(argv[i], "-name") == 0) {
-      text_copy(g_settings.player_name, sizeof(g_settings.player_name), argv[i + 1]);
-      sanitize_player_name();
-      return i;
-    }
+    if (std::strcmp(argv[i], flag) == 0) return i;
   }
   return -1;
 }
 
-void apply_host(int argc, char** argv, int name_at) {
+struct Options {
+  int name_at = -1;
+  int password_at = -1;
+  int port_at = -1;  // join only: a host's game arguments may use "-port" themselves
+
+  bool taken(int i) const {
+    for (int at : {name_at, password_at}) {
+      if (at >= 0 && (i == at || i == at + 1)) return true;
+    }
+    return false;
+  }
+};
+
+void apply_name(char** argv, int at) {
+  if (at < 0) return;
+  text_copy(g_settings.player_name, sizeof(g_settings.player_name), argv[at + 1]);
+  sanitize_player_name();
+}
+
+void apply_host(int argc, char** argv, const Options& o) {
   text_copy(g_settings.exe_path, sizeof(g_settings.exe_path), argv[2]);
+  if (o.password_at >= 0) {
+    text_copy(g_settings.room_password, sizeof g_settings.room_password, argv[o.password_at + 1]);
+    g_settings.room_password_on = g_settings.room_password[0] ? 1 : 0;
+  }
   char* args = g_lobby.shared_args;
   const size_t size = sizeof(g_lobby.shared_args);
   args[0] = '\0';
   for (int i = 3; i < argc; ++i) {
-    if (name_at >= 0 && (i == name_at || i == name_at + 1)) continue;
+    if (o.taken(i)) continue;
     if (args[0]) text_append(args, size, " ");
     text_append(args, size, argv[i]);
   }
   g_app.cli_host_request = 1;
 }
 
-void apply_join(char** argv) {
+// A port that is no port would otherwise fall back to the default without a word.
+void apply_game_port(const char* text) {
+  bool digits = text[0] != '\0' && std::strlen(text) <= 5;
+  for (const char* c = text; digits && *c; ++c) digits = ascii_is_digit(*c);
+  long port = digits ? std::strtol(text, nullptr, 10) : 0;
+  if (port < 1 || port > 65535) {
+    std::fprintf(stderr, "-port needs a number from 1 to 65535 (got \"%s\"); using %s\n", text,
+                 g_settings.game_port);
+    return;
+  }
+  text_copy(g_settings.game_port, sizeof g_settings.game_port, text);
+}
+
+void apply_join(char** argv, const Options& o) {
   char address[96] = "";
   char port[16];
   text_copy(port, sizeof(port), g_settings.join_lobby_port);
@@ -53,6 +88,10 @@ void apply_join(char** argv) {
   }
   text_copy(g_settings.join_lobby_port, sizeof(g_settings.join_lobby_port), port);
   text_copy(g_settings.exe_path, sizeof(g_settings.exe_path), argv[3]);
+  if (o.password_at >= 0) {
+    text_copy(g_settings.join_password, sizeof g_settings.join_password, argv[o.password_at + 1]);
+  }
+  if (o.port_at >= 0) apply_game_port(argv[o.port_at + 1]);
   g_app.cli_join_request = 1;
   g_app.cli_auto_ready = 1;
 }
@@ -64,10 +103,14 @@ void command_line_apply(int argc, char** argv) {
   for (int i = 0; i < argc; ++i) {
     if (!argv[i]) return;
   }
-  int name_at = apply_name_option(argc, argv);
+  Options o;
+  o.name_at = argc >= 4 ? find_option(argc, argv, "-name") : -1;
+  o.password_at = find_option(argc, argv, "-password");
+  apply_name(argv, o.name_at);
   if (ascii_equals_nocase(argv[1], "host") && argc >= 3) {
-    apply_host(argc, argv, name_at);
+    apply_host(argc, argv, o);
   } else if (ascii_equals_nocase(argv[1], "join") && argc >= 4) {
-    apply_join(argv);
+    o.port_at = find_option(argc, argv, "-port");
+    apply_join(argv, o);
   }
 }

@@ -8,7 +8,9 @@
 #include "console/console.h"
 #include "app/message_log.h"
 #include "app/settings.h"
+#include "app/status_line.h"
 #include "lobby/lobby_ops.h"
+#include "lobby/map_transfer.h"
 #include "lobby/player_table.h"
 #include "platform/terminal.h"
 
@@ -44,8 +46,41 @@ void command_who() {
   }
 }
 
+void command_say(const char* text) {
+  if (!*text) return;
+  // Before its greeting a client is no player yet: the host would drop the line.
+  if (!g_lobby.hosting && (g_lobby.host_link == NET_NO_SOCKET || !g_lobby.hello_sent)) {
+    console_print("[CLI] not in a lobby (yet): nothing sent.\n");
+    return;
+  }
+  send_chat(text);
+}
+
+// A .map file to every player (host: it also becomes the match's map) or to the host.
+void command_send(const char* path) {
+  if (g_lobby.hosting) {
+    map_send_to_all(path);
+  } else if (g_lobby.host_link != NET_NO_SOCKET) {
+    map_send_to_host(path);
+  } else {
+    console_print("[CLI] not in a lobby (yet): nothing sent.\n");
+  }
+}
+
+// What the lobby tells the window's chat and status line is what the terminal shows,
+// so every event is worded in one place.
+void print_chat_row(const MessageLog* log, const char* text) {
+  if (log == &chat_log) console_print("[LOBBY] %s\n", text);
+}
+
+void print_status(const char* text) { console_print("[STATUS] %s\n", text); }
+
 void run_command(const char* line) {
-  if (ascii_equals_nocase(line, "go")) {
+  if (ascii_starts_with_nocase(line, "say ")) {
+    command_say(line + 4);
+  } else if (ascii_starts_with_nocase(line, "send ")) {
+    command_send(line + 5);
+  } else if (ascii_equals_nocase(line, "go")) {
     command_go();
   } else if (ascii_equals_nocase(line, "quit") || ascii_equals_nocase(line, "exit")) {
     console_print("[CLI] quit requested \xE2\x80\x94 exiting.\n");
@@ -53,7 +88,7 @@ void run_command(const char* line) {
   } else if (ascii_equals_nocase(line, "who") || ascii_equals_nocase(line, "list")) {
     command_who();
   } else {
-    console_print("[CLI] unknown command '%s' \xE2\x80\x94 try: go, quit, who\n", line);
+    command_say(line);  // any other line is chat
   }
 }
 
@@ -97,7 +132,11 @@ void console_start() {
   g_app.console_attached = 1;
   terminal_input_begin();
   static bool stop_registered = false;
-  if (!stop_registered) stop_registered = std::atexit(console_stop) == 0;
+  if (!stop_registered) {
+    stop_registered = std::atexit(console_stop) == 0;
+    log_add_observer(print_chat_row);
+    status_set_observer(print_status);
+  }
   console_print("\n=== TalvexLauncher CLI mode ===\n");
   if (g_app.cli_join_request) {
     console_print("[JOIN] connecting to host...\n");

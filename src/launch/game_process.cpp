@@ -10,6 +10,7 @@
 #include "app/settings.h"
 #include "app/status_line.h"
 #include "launch/launch_ops.h"
+#include "platform/error_text.h"
 #include "platform/files.h"
 #include "platform/process.h"
 
@@ -34,11 +35,11 @@ bool find_wine(char* out, size_t size) {
   return find_program(setting && *setting ? setting : "wine", out, size) == 1;
 }
 
-void report_spawn_failure(int err) {
-  unsigned long e = static_cast<unsigned long>(err);
-  chat_log_add("!! CreateProcess failed (err=%lu).", e);
-  chat_log_add("!! check that \"%s\" exists in current dir.", g_settings.exe_path);
-  status_set("LAUNCH FAILED. ERR=%lu", e);
+void report_spawn_failure(const char* program, int err) {
+  char reason[256];
+  error_text(err, reason, sizeof reason);
+  chat_log_add("!! could not start %s: %s (error %d) !!", program, reason, err);
+  status_set("LAUNCH FAILED: %s", reason);
 }
 
 }  // namespace
@@ -65,7 +66,7 @@ bool game_process_start(const char* command_line, const char* workdir, int* pid)
   argv.push_back(nullptr);
   int err = process_spawn(program.c_str(), argv.data(), workdir, pid);
   if (err != 0) {
-    report_spawn_failure(err);
+    report_spawn_failure(program.c_str(), err);
     return false;
   }
   return true;

@@ -13,6 +13,7 @@
 #include "lobby/player_table.h"
 #include "lobby/reach_ops.h"
 #include "platform/files.h"
+#include "platform/text_copy.h"
 #include "platform/udp_probe.h"
 
 namespace {
@@ -44,17 +45,21 @@ bool game_port_free() {
   return true;
 }
 
+// DUKE3D.GRP holds the game's data (levels, art, sounds); source ports read it from their
+// working directory, which the launch sets to the executable's folder.
 bool grp_found(const char* workdir) {
-  char path[280];
+  char folder[260];
   if (workdir[0]) {
-    std::snprintf(path, sizeof path, "%s/DUKE3D.GRP", workdir);
+    text_copy(folder, sizeof folder, workdir);
   } else {
-    std::snprintf(path, sizeof path, "DUKE3D.GRP");
+    current_dir(folder, sizeof folder);
   }
+  char path[280];
+  std::snprintf(path, sizeof path, "%s/DUKE3D.GRP", folder);
   if (file_exists(path)) return true;
-  chat_log_add("!! ERROR: DUKE3D.GRP not found: %s !!", path);
-  chat_log_add("!! Copy DUKE3D.GRP into the same folder as your xDuke executable.");
-  status_set("DUKE3D.GRP NOT FOUND.");
+  chat_log_add("!! ERROR: DUKE3D.GRP (the game data) not found in %s !!", folder);
+  chat_log_add("!! Copy DUKE3D.GRP from your Duke Nukem 3D into the game executable's folder.");
+  status_set("DUKE3D.GRP NOT FOUND IN %s", folder);
   return false;
 }
 

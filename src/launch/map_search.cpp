@@ -33,7 +33,7 @@ bool launch_find_map(const char* workdir, char* out, size_t size) {
     return true;
   }
   chat_log_add("!! ERROR: map file not found: %s !!", map);
-  chat_log_add("!! looked in: %s, %s, and the .exe folder.",
+  chat_log_add("!! looked in: %s, %s, and the working directory.",
                g_settings.maps_dir[0] ? g_settings.maps_dir : "(maps dir not set)",
                workdir[0] ? workdir : "(workdir empty)");
   chat_log_add("!! every player must have the same .map file.");

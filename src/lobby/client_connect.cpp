@@ -8,6 +8,7 @@
 #include "app/status_line.h"
 #include "app/navigation.h"
 #include "lobby/lobby_ops.h"
+#include "lobby/roster_change.h"
 #include "lobby/player_table.h"
 #include "lobby/lobby_protocol.h"
 #include "lobby/map_transfer.h"
@@ -100,7 +101,7 @@ void report_failure(const char* target, const char* port, int code, bool resolve
   chat_log_add("!! CONNECT FAILED: %s:%s err=%d%s !!", target, port, code, hint);
   if (family != 6 || code == 0 || net_error_kind(code) != NET_ERR_TIMED_OUT) return;
   chat_log_add("!! IPv6 diagnosis:");
-  chat_log_add("!! 1. On HOST, allow TCP %s in Windows Firewall.", port);
+  chat_log_add("!! 1. On HOST, allow TCP %s in its firewall.", port);
   chat_log_add("!! 2. HOST must copy a GLOBAL IPv6, not fe80::, not fd::.");
   chat_log_add("!! 3. HOST must be running Talvex Launcher in HOST mode.");
   chat_log_add("!! 4. Test from CLIENT: ping -6 %s", target);
@@ -208,6 +209,7 @@ void client_connect() {
   sanitize_player_name();
   lobby_shutdown();
   g_lobby.hosting = 0;
+  client_roster_reset();
 
   text_copy(g_join.target, sizeof g_join.target, target);
   text_copy(g_join.port, sizeof g_join.port, port);

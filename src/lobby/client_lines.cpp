@@ -1,4 +1,5 @@
 // What a client does with each line from its host.
+#include <cstdio>
 #include <cstring>
 
 #include "app/ascii_text.h"
@@ -14,6 +15,7 @@
 #include "lobby/map_stream.h"
 #include "lobby/map_transfer.h"
 #include "lobby/reach_ops.h"
+#include "lobby/roster_change.h"
 #include "net/address_text.h"
 #include "platform/text_copy.h"
 
@@ -74,6 +76,19 @@ void handle_welcome(const char* arg) {
   status_set("CONNECTED. WAITING FOR OTHER PLAYERS...");
 }
 
+// The host sends the whole table again on every change: a player's private address is
+// worth one warning, not one per table.
+char g_warned_private[MAX_PLAYERS][48];
+
+void warn_private_ipv4(int index, const char* name, const char* ipv4) {
+  char key[48];
+  std::snprintf(key, sizeof key, "%s %s", name, ipv4);
+  if (std::strcmp(g_warned_private[index], key) == 0) return;
+  text_copy(g_warned_private[index], sizeof g_warned_private[index], key);
+  chat_log_add("!! WARNING: %s sent a PRIVATE LAN IP (%s)", name, ipv4);
+  chat_log_add("!! Won't connect across internet \xE2\x80\x94 peer needs ipify auto-detect");
+}
+
 void handle_peer(const char* arg) {
   PeerFields f;
   if (read_peer_fields(arg, g_lobby.game_port, &f) < 4) return;
@@ -90,10 +105,7 @@ void handle_peer(const char* arg) {
   s.ipv4[0] = '\0';
   if (is_valid_ipv4(f.ipv4)) {
     text_copy(s.ipv4, sizeof s.ipv4, f.ipv4);
-    if (is_private_ipv4(f.ipv4)) {
-      chat_log_add("!! WARNING: %s sent a PRIVATE LAN IP (%s)", s.name, f.ipv4);
-      chat_log_add("!! Won't connect across internet \xE2\x80\x94 peer needs ipify auto-detect");
-    }
+    if (is_private_ipv4(f.ipv4)) warn_private_ipv4(f.index, s.name, f.ipv4);
   }
   if (std::strcmp(f.address, "*") == 0) {
     text_copy(s.address, sizeof s.address, "self");
@@ -194,6 +206,7 @@ bool handle_table_line(const char* word, const char* arg) {
   } else {
     return false;
   }
+  client_roster_touched();
   return true;
 }
 

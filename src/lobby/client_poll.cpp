@@ -7,6 +7,7 @@
 #include "lobby/player_table.h"
 #include "lobby/lobby_protocol.h"
 #include "lobby/map_transfer.h"
+#include "lobby/roster_change.h"
 #include "net/address_discovery.h"
 #include "net/address_text.h"
 #include "net/socket_ops.h"
@@ -30,6 +31,7 @@ bool host_link_gone(int32_t, net_socket sock) { return g_lobby.host_link != sock
 
 void client_poll() {
   client_connect_poll();
+  client_roster_frame_end();
   net_socket sock = g_lobby.host_link;
   if (sock == NET_NO_SOCKET) return;
   int ready = 0;

@@ -92,5 +92,7 @@ void lobby_leave() {
   lobby_shutdown();
   g_lobby.hosting = 0;
   log_clear(&chat_log);
+  // Whatever the lobby last reported (a failed launch, say) is no news on the next screen.
+  status_set("LEFT THE LOBBY.");
   place_report(PLACE_LEFT);
 }

@@ -65,15 +65,21 @@ bool probe_source_address(int native_family, const char* target, char* out, size
   return found;
 }
 
-// The IPv6 addresses of interfaces that are up and not loopback, in the system's order.
-int collect_interface_ipv6(unsigned char (*raw)[16], int capacity) {
+// The addresses of one family (AF_INET: 4 bytes each, AF_INET6: 16) on interfaces that
+// are up and not loopback, in the system's order, packed one after the other into raw.
+int collect_interface_addresses(int native_family, unsigned char* raw, int capacity) {
   ifaddrs* list = nullptr;
   if (getifaddrs(&list) != 0) return 0;
+  const size_t size = native_family == AF_INET ? 4 : 16;
   int count = 0;
   for (ifaddrs* it = list; it && count < capacity; it = it->ifa_next) {
-    if (!it->ifa_addr || it->ifa_addr->sa_family != AF_INET6) continue;
+    if (!it->ifa_addr || it->ifa_addr->sa_family != native_family) continue;
     if (!(it->ifa_flags & IFF_UP) || (it->ifa_flags & IFF_LOOPBACK)) continue;
-    std::memcpy(raw[count++], &reinterpret_cast<sockaddr_in6*>(it->ifa_addr)->sin6_addr, 16);
+    const void* address =
+        native_family == AF_INET
+            ? static_cast<const void*>(&reinterpret_cast<sockaddr_in*>(it->ifa_addr)->sin_addr)
+            : static_cast<const void*>(&reinterpret_cast<sockaddr_in6*>(it->ifa_addr)->sin6_addr);
+    std::memcpy(raw + size * static_cast<size_t>(count++), address, size);
   }
   freeifaddrs(list);
   return count;
@@ -112,18 +118,42 @@ int choose_local_ipv6(const unsigned char (*raw)[16], int count) {
   return best;
 }
 
+int choose_local_ipv4(const unsigned char (*raw)[4], int count) {
+  int best = -1;
+  int best_score = 0;
+  for (int i = 0; i < count; ++i) {
+    const unsigned char* a = raw[i];
+    if (a[0] == 127 || a[0] == 0) continue;
+    int score = a[0] == 169 && a[1] == 254 ? 1 : 2;  // link-local only when nothing else
+    if (score > best_score) {
+      best = i;
+      best_score = score;
+    }
+  }
+  return best;
+}
+
 void detect_local_ipv4(char* out22) {
   text_copy(out22, 22, "?.?.?.?");
   const char* resolver = discovery_service(SERVICE_RESOLVER_V4);
-  if (resolver[0] == '\0') return;
   char text[22];
-  if (probe_source_address(AF_INET, resolver, text, sizeof(text))) text_copy(out22, 22, text);
+  if (resolver[0] && probe_source_address(AF_INET, resolver, text, sizeof(text))) {
+    text_copy(out22, 22, text);
+    return;
+  }
+  // No route to ask about (or none to it): the interfaces say it, as for IPv6.
+  unsigned char raw[kMaxInterfaceAddresses][4];
+  int count = collect_interface_addresses(AF_INET, &raw[0][0], kMaxInterfaceAddresses);
+  int best = choose_local_ipv4(raw, count);
+  if (best >= 0 && addr_to_text(ADDR_FAMILY_V4, raw[best], text, sizeof(text))) {
+    text_copy(out22, 22, text);
+  }
 }
 
 void detect_local_ipv6(char* out65) {
   out65[0] = '\0';
   unsigned char raw[kMaxInterfaceAddresses][16];
-  int count = collect_interface_ipv6(raw, kMaxInterfaceAddresses);
+  int count = collect_interface_addresses(AF_INET6, &raw[0][0], kMaxInterfaceAddresses);
   int best = choose_local_ipv6(raw, count);
   char text[65];
   if (best >= 0 && addr_to_text(ADDR_FAMILY_V6, raw[best], text, sizeof(text))) {
@@ -150,8 +180,15 @@ void public_address_adopt(const char* v4_answer, const char* v6_answer) {
   if (is_valid_ipv4(v4_answer)) {
     chat_log_add("-- public IPv4 detected: %s --", v4_answer);
     text_copy(own_ipv4, sizeof(own_ipv4), v4_answer);
+  } else if (discovery_service(SERVICE_PUBLIC_IP_V4)[0] == '\0') {
+    // Not asked: the start said so.
+  } else if (is_valid_ipv4(own_ipv4)) {
+    chat_log_add("!! could not fetch public IPv4 — using LAN IPv4 %s (online play won't work "
+                 "across networks!)",
+                 own_ipv4);
   } else {
-    chat_log_add("!! could not fetch public IPv4 — using LAN IPv4 (online play won't work across networks!)");
+    chat_log_add("!! could not fetch public IPv4 and there is no LAN IPv4 address — IPv4 "
+                 "players cannot reach you");
   }
   if (v6[0] == '\0') return;
   if (is_global_ipv6(v6)) {
@@ -159,6 +196,6 @@ void public_address_adopt(const char* v4_answer, const char* v6_answer) {
     chat_log_add("-- public IPv6 detected: %s --", v6);
     text_copy(own_ipv6, sizeof(own_ipv6), v6);
   } else {
-    chat_log_add("-- ipify returned non-IPv6 (%s), keeping LAN ipv6 --", v6);
+    chat_log_add("-- the public-address service returned non-IPv6 (%s), keeping LAN IPv6 --", v6);
   }
 }

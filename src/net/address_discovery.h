@@ -5,6 +5,8 @@
 extern char own_ipv4[22];  // "?.?.?.?" until learned
 extern char own_ipv6[65];  // empty when none
 
+// The source address towards the IPv4 resolver address; when that is off or unrouted, the
+// address of an interface (choose_local_ipv4); "?.?.?.?" when there is none.
 void detect_local_ipv4(char* out22);
 void detect_local_ipv6(char* out65);
 // family: ADDR_FAMILY_V4 or ADDR_FAMILY_V6 (net/address_text.h). service: a host name or
@@ -40,6 +42,11 @@ bool service_endpoint(const char* value, const char* default_port, char* host96,
 // IPv4-mapped and link-local; Teredo 10, 6to4 15, other 0-first-byte addresses 30,
 // ULA 50, other global 100.
 int local_ipv6_score(const unsigned char raw[16]);
+
+// Index of the IPv4 address to announce among interface addresses (raw, network order):
+// the first that is not link-local (169.254/16), else the first link-local one; loopback
+// and 0.x never; -1 for none.
+int choose_local_ipv4(const unsigned char (*raw)[4], int count);
 
 // Index of the best of count addresses by that score (the first wins a tie), -1 for none.
 int choose_local_ipv6(const unsigned char (*raw)[16], int count);

@@ -15,10 +15,20 @@ WorkerTask<PublicAnswers> g_fetch;
 }  // namespace
 
 void public_address_lookup_start() {
-  chat_log_add("-- fetching public IP from ipify... --");
   // The services are read here: the environment is not the worker's to read.
   std::string v4_service = discovery_service(SERVICE_PUBLIC_IP_V4);
   std::string v6_service = discovery_service(SERVICE_PUBLIC_IP_V6);
+  if (v4_service.empty() && v6_service.empty()) {
+    chat_log_add("-- public address lookup is off (TALVEX_PUBLIC_IP_V4 and _V6 empty) --");
+    return;
+  }
+  if (v6_service.empty()) {
+    chat_log_add("-- fetching public IPv4 from %s (IPv6 lookup off) --", v4_service.c_str());
+  } else if (v4_service.empty()) {
+    chat_log_add("-- fetching public IPv6 from %s (IPv4 lookup off) --", v6_service.c_str());
+  } else {
+    chat_log_add("-- fetching public IP from %s and %s --", v4_service.c_str(), v6_service.c_str());
+  }
   g_fetch.start([v4_service, v6_service]() {
     PublicAnswers a;
     fetch_public_ip(v4_service.c_str(), ADDR_FAMILY_V4, a.v4, sizeof(a.v4));

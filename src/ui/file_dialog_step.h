@@ -9,8 +9,9 @@
 typedef void (*DialogAnswer)(const char* path);
 void dialog_answer_register(FileDialogPurpose purpose, DialogAnswer answer);
 
-// Starts the dialog. When no dialog program is there the status line shows
-// no_program_status and nothing else happens. 1 when the dialog is open.
+// Starts the dialog. When no dialog program is there the window's own path entry
+// (ui/path_entry.h) opens instead and gives its answer the same way; no_program_status is
+// shown only for a purpose it cannot serve. 1 when the dialog or the entry is open.
 int dialog_open_file(const FileDialogRequest& request, const char* no_program_status);
 
 // Once per frame, right after the events are read: while the dialog is open this frame's
@@ -18,5 +19,6 @@ int dialog_open_file(const FileDialogRequest& request, const char* no_program_st
 // click that closed it must not reach the screen) and the answer is applied.
 void dialog_frame_step();
 
-// Drawn over the screen while a dialog is open.
+// Drawn over the screen while a dialog is open; the path entry is drawn (and clicked)
+// here too.
 void dialog_open_notice_draw();

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "platform/text_copy.h"
+#include "ui/font_search.h"
 #include "ui/kit.h"
 
 namespace {
@@ -34,12 +36,24 @@ std::string fontconfig_monospace() {
   FcConfigDestroy(config);
   return path;
 }
+// The three sizes share one face; fontconfig's answer does not change within a run.
+const std::string& monospace_match() {
+  static const std::string matched = fontconfig_monospace();
+  return matched;
+}
 }  // namespace
+
+void font_search_text(char* out, size_t size) {
+  const std::string& matched = monospace_match();
+  std::string text = "font.ttf in the working directory, fontconfig's match for \"monospace\" (" +
+                     (matched.empty() ? std::string("none") : matched) + "), " + kDejaVuMono +
+                     ", " + kLiberationMono;
+  text_copy(out, size, text.c_str());
+}
 
 TTF_Font* font_open(int point_size) {
   if (TTF_Font* font = TTF_OpenFont("font.ttf", point_size)) return font;
-  // The three sizes share one face; fontconfig's answer does not change within a run.
-  static const std::string matched = fontconfig_monospace();
+  const std::string& matched = monospace_match();
   if (!matched.empty()) {
     if (TTF_Font* font = TTF_OpenFont(matched.c_str(), point_size)) return font;
   }

@@ -9,6 +9,7 @@
 #include "irc/chat_commands.h"
 #include "platform/quit_signal.h"
 #include "ui/chat_inputs.h"
+#include "ui/path_entry.h"
 #include "ui/screens/args_editor.h"
 #include "ui/screens/screen_input.h"
 #include "ui/text_entry.h"
@@ -75,6 +76,7 @@ void escape_key() {
 
 void key_down(const SDL_Keysym& keysym) {
   SDL_Keycode key = keysym.sym;
+  if (path_entry_key(key)) return;
   if (g_app.credits_shown) {
     if (key == SDLK_RETURN || key == SDLK_ESCAPE || key == SDLK_SPACE) g_app.credits_shown = 0;
     return;
@@ -95,6 +97,7 @@ void key_down(const SDL_Keysym& keysym) {
 }
 
 void wheel(int dy) {
+  if (path_entry_wheel(dy)) return;
   if (args_editor_wheel(dy)) return;
   const ScreenInput& in = screen_input(g_app.screen);
   if (in.wheel) in.wheel(dy);

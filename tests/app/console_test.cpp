@@ -16,6 +16,7 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "app/settings.h"
 #include "app/status_line.h"
 #include "console/console.h"
 #include "lobby/player_table.h"
@@ -63,6 +64,7 @@ void host_with(const char* second_player) {
   text_copy(g_players.slots[me].name, 24, "Ann");
   g_players.slots[me].is_local = 1;
   g_lobby.my_index = me;
+  text_copy(g_settings.player_name, sizeof g_settings.player_name, "Ann");
   if (second_player) {
     int other = slot_alloc();
     text_copy(g_players.slots[other].name, 24, second_player);
@@ -138,12 +140,18 @@ TEST(ConsolePipe, CommandsAndTheirOutput) {
   ASSERT_TRUE(c.wait_for("\n       2) Bob?[2J\n"));
   EXPECT_EQ(c.seen, "WHO\n[CLI] 2 players in lobby:\n       1) Ann  [you]\n       2) Bob?[2J\n");
   c.seen.clear();
-  c.type("\ngo now\nxy\bz\n");
-  ASSERT_TRUE(c.wait_for("try: go, quit, who\n"));
-  ASSERT_TRUE(c.wait_for("'xz'"));
+  // Any line that is no command is chat, as is "say TEXT"; the lobby's own chat line is
+  // what the terminal shows.
+  c.type("\ngo now\nxy\bz\nSAY go\n");
+  ASSERT_TRUE(c.wait_for("<Ann> go\n"));
   EXPECT_EQ(c.seen,
-            "\ngo now\n[CLI] unknown command 'go now' \xE2\x80\x94 try: go, quit, who\n"
-            "xy\b \bz\n[CLI] unknown command 'xz' \xE2\x80\x94 try: go, quit, who\n");
+            "\ngo now\n[LOBBY] <Ann> go now\n"
+            "xy\b \bz\n[LOBBY] <Ann> xz\n"
+            "SAY go\n[LOBBY] <Ann> go\n");
+  c.seen.clear();
+  c.type("say \nwho\n");  // nothing to say: nothing sent
+  ASSERT_TRUE(c.wait_for("2) Bob?[2J\n"));
+  EXPECT_EQ(c.seen.rfind("say \nwho\n[CLI] 2 players", 0), 0u) << c.seen;
   c.seen.clear();
   c.type("Exit\n");
   ASSERT_TRUE(c.wait_for("[CLI] quit requested \xE2\x80\x94 exiting.\n"));
@@ -171,6 +179,8 @@ TEST(ConsolePipe, GoNeedsAHostWithPeersAndEndOfInputIsNoQuit) {
   ASSERT_TRUE(client.wait_for("[JOIN] connecting to host...\n"));
   client.type("go\n");
   ASSERT_TRUE(client.wait_for("[CLI] 'go' is only valid for the host.\n"));
+  client.type("hello\n");  // chat before the greeting would be dropped by the host
+  ASSERT_TRUE(client.wait_for("[CLI] not in a lobby (yet): nothing sent.\n"));
   ConsoleChild host_busy = start_on_pipes([] {
     host_with("Bob");
     g_lobby.game_running = 1;
@@ -212,9 +222,9 @@ TEST(ConsoleTerminal, KeysEchoEraseLimitAndModeRestored) {
     c.seen.clear();
     // 70 keys keep 63; Backspace (DEL from a terminal) then removes the 63rd.
     c.type(std::string(70, 'a') + "\x7f" + "\r");
-    ASSERT_TRUE(c.wait_for("try: go, quit, who"));
-    EXPECT_EQ(c.seen, std::string(63, 'a') + "\b \b\r\n[CLI] unknown command '" +
-                          std::string(62, 'a') + "' \xE2\x80\x94 try: go, quit, who\r\n");
+    ASSERT_TRUE(c.wait_for("a\r\n"));
+    EXPECT_EQ(c.seen, std::string(63, 'a') + "\b \b\r\n[LOBBY] <Ann> " + std::string(62, 'a') +
+                          "\r\n");
     if (std::string(ending) == "quit") {
       c.type("quit\r");
     } else {

@@ -280,6 +280,41 @@ TEST_F(SettingsTest, CommandLineJoin) {
   EXPECT_EQ(g_settings.join_family, 6);
 }
 
+// Each option wherever it stands after the command word; a host's remaining words are
+// its game arguments, and "-port" is a game argument there.
+TEST_F(SettingsTest, CommandLinePasswordAndPortOptions) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* shared_args;
+    const char* room_password;
+    int room_password_on;
+    const char* join_password;
+    const char* game_port;
+  };
+  const Case cases[] = {
+      {{"host", "g.exe", "/v3", "-password", "s3cret", "-name", "Ann"}, "/v3", "s3cret", 1, "", "23513"},
+      {{"host", "g.exe", "-port", "99", "-password", "pw"}, "-port 99", "pw", 1, "", "23513"},
+      {{"host", "g.exe", "-password", ""}, "", "", 0, "", "23513"},
+      {{"join", "10.0.0.5", "g.exe", "-password", "s3cret", "-port", "23600"}, "", "", 0, "s3cret",
+       "23600"},
+      {{"join", "10.0.0.5", "g.exe", "-port", "23601", "-name", "Bob"}, "", "", 0, "", "23601"},
+      {{"join", "10.0.0.5", "g.exe", "-port"}, "", "", 0, "", "23513"},
+      {{"join", "10.0.0.5", "g.exe", "-port", "70000"}, "", "", 0, "", "23513"},
+      {{"join", "10.0.0.5", "g.exe", "-port", "23x"}, "", "", 0, "", "23513"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + std::string(" ") + c.args[c.args.size() - 1]);
+    settings_reset_defaults();
+    g_lobby.shared_args[0] = '\0';
+    apply(c.args);
+    EXPECT_STREQ(g_lobby.shared_args, c.shared_args);
+    EXPECT_STREQ(g_settings.room_password, c.room_password);
+    EXPECT_EQ(g_settings.room_password_on, c.room_password_on);
+    EXPECT_STREQ(g_settings.join_password, c.join_password);
+    EXPECT_STREQ(g_settings.game_port, c.game_port);
+  }
+}
+
 TEST_F(SettingsTest, TooFewArgumentsStayInteractive) {
   const std::vector<std::vector<const char*>> lines = {
       {}, {"host"}, {"join", "10.0.0.5"}, {"play", "x", "y"}};

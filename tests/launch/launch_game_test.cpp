@@ -132,10 +132,12 @@ TEST_F(LaunchGameTest, EachCheckStopsTheLaunchInOrder) {
   // DUKE3D.GRP missing.
   log_clear(&chat_log);
   launch_game();
-  EXPECT_NE(chat_text().find("!! ERROR: DUKE3D.GRP not found: game/DUKE3D.GRP !!\n"
-                             "!! Copy DUKE3D.GRP into the same folder as your xDuke executable.\n"),
-            std::string::npos);
-  EXPECT_STREQ(g_status_line, "DUKE3D.GRP NOT FOUND.");
+  EXPECT_NE(chat_text().find("!! ERROR: DUKE3D.GRP (the game data) not found in game !!\n"
+                             "!! Copy DUKE3D.GRP from your Duke Nukem 3D into the game "
+                             "executable's folder.\n"),
+            std::string::npos)
+      << chat_text();
+  EXPECT_STREQ(g_status_line, "DUKE3D.GRP NOT FOUND IN game");
   expect_nothing_started();
 
   // Map missing.
@@ -144,7 +146,7 @@ TEST_F(LaunchGameTest, EachCheckStopsTheLaunchInOrder) {
   log_clear(&chat_log);
   launch_game();
   EXPECT_NE(chat_text().find("!! ERROR: map file not found: E9L9.MAP !!\n"
-                             "!! looked in: (maps dir not set), game, and the .exe folder.\n"
+                             "!! looked in: (maps dir not set), game, and the working directory.\n"
                              "!! every player must have the same .map file.\n"),
             std::string::npos)
       << chat_text();
@@ -156,11 +158,12 @@ TEST_F(LaunchGameTest, EachCheckStopsTheLaunchInOrder) {
   chmod("game/duke3d", 0644);
   log_clear(&chat_log);
   launch_game();
-  EXPECT_NE(chat_text().find("!! CreateProcess failed (err=13).\n"
-                             "!! check that \"game/duke3d\" exists in current dir.\n"),
+  // What failed and the system's reason, in this system's words.
+  EXPECT_NE(chat_text().find("!! could not start " + dir + "/game/duke3d: Permission denied "
+                             "(error 13) !!\n"),
             std::string::npos)
       << chat_text();
-  EXPECT_STREQ(g_status_line, "LAUNCH FAILED. ERR=13");
+  EXPECT_STREQ(g_status_line, "LAUNCH FAILED: Permission denied");
   expect_nothing_started();
 
   // A Windows program without a Wine runner.

@@ -9,9 +9,11 @@
 #include "lobby/lobby_protocol.h"
 #include "lobby/map_transfer.h"
 #include "lobby/reach_state.h"
+#include "lobby/roster_change.h"
 #include "platform/clock.h"
 #include "platform/sleep.h"
 #include "net/address_discovery.h"
+#include "net/address_text.h"
 #include "support/silent_resolver.h"
 #include "platform/text_copy.h"
 #include "support/launcher_process.h"
@@ -32,7 +34,11 @@ TEST_F(LobbyClient, GreetsAfter150msWithoutChallenge) {
   clock_advance_fake(1);
   frame();
   ASSERT_TRUE(host->read_line(&line, 1000));
-  EXPECT_EQ(line, "HELLO DUKE3DLOBBY/2 HOSTY 23513 - duke3d_w32.exe");
+  // With the resolver off, the IPv4 offered is an interface's, if the machine has one.
+  char lan[22];
+  detect_local_ipv4(lan);
+  std::string v4 = is_valid_ipv4(lan) ? lan : "-";
+  EXPECT_EQ(line, "HELLO DUKE3DLOBBY/2 HOSTY 23513 " + v4 + " duke3d_w32.exe");
   clock_advance_fake(1000);
   frame();
   EXPECT_FALSE(host->read_line(&line, 50)) << "greets once";
@@ -99,6 +105,62 @@ TEST_F(LobbyClient, MirrorsTheTableAndIgnoresBadFields) {
   EXPECT_EQ(line, "PONG 42");
 }
 
+// The table carries no arrivals or departures: the client tells them from one settled
+// table to the next, also when a table arrives across frames.
+TEST_F(LobbyClient, TableChangesAreToldAsArrivalsAndDepartures) {
+  ASSERT_TRUE(connect_client());
+  const std::string me = "PEER 1 Me * 23600 0 - 0 0 duke3d_w32.exe";
+  const std::string ann = "PEER 0 Ann self 23513 0 - 0 0 duke3d_w32.exe";
+  const std::string cy = "PEER 2 Cy 192.0.2.3 23513 0 10.0.0.3 0 0 duke3d_w32.exe";
+  const std::string dee = "PEER 2 Dee 192.0.2.4 23513 0 - 0 0 duke3d_w32.exe";
+  host_says({"WELCOME 1 20", "PEERCLR", ann, me});
+  EXPECT_TRUE(log_has("-- in the lobby: Ann --"));
+  host_says({"PEERCLR", ann, me, cy});
+  EXPECT_TRUE(log_has("*** Cy JOINED ***"));
+  host->send_line("PEERCLR");  // the rest of this table comes a frame later
+  frame();
+  host_says({ann, me, cy});
+  host_says({"PEERCLR", ann, me, dee});  // slot 2 changed hands
+  host_says({"BYE 0"});
+  EXPECT_EQ(log_count("JOINED ***"), 2);
+  EXPECT_EQ(log_count("LEFT ***"), 2);
+  EXPECT_TRUE(log_has("*** Cy LEFT ***"));
+  EXPECT_TRUE(log_has("*** Dee JOINED ***"));
+  EXPECT_TRUE(log_has("*** Ann LEFT ***"));
+  EXPECT_FALSE(log_has("Me JOINED"));
+  // Cy was in three tables; the private address is told once.
+  EXPECT_EQ(log_count("!! WARNING: Cy sent a PRIVATE LAN IP (10.0.0.3)"), 1);
+}
+
+TEST(RosterCompare, SlotsThatEmptyFillOrChangeName) {
+  auto reading = [](std::vector<std::pair<int, const char*>> rows) {
+    RosterReading r = {};
+    for (auto& row : rows) {
+      r.present[row.first] = true;
+      text_copy(r.name[row.first], sizeof r.name[row.first], row.second);
+    }
+    return r;
+  };
+  struct Case {
+    RosterReading before, after;
+    std::string told;
+  };
+  const Case cases[] = {
+      {reading({}), reading({}), ""},
+      {reading({{0, "Ann"}}), reading({{0, "Ann"}, {3, "Bob"}}), "+Bob "},
+      {reading({{0, "Ann"}, {3, "Bob"}}), reading({{0, "Ann"}}), "-Bob "},
+      {reading({{2, "Cy"}}), reading({{2, "Dee"}}), "-Cy +Dee "},
+      {reading({{0, "Ann"}, {7, "Zed"}}), reading({{1, "Ann"}}), "-Ann +Ann -Zed "},
+  };
+  for (const Case& c : cases) {
+    RosterChange out[2 * MAX_PLAYERS];
+    int n = roster_compare(c.before, c.after, out);
+    std::string told;
+    for (int i = 0; i < n; ++i) told += std::string(out[i].joined ? "+" : "-") + out[i].name + " ";
+    EXPECT_EQ(told, c.told);
+  }
+}
+
 TEST_F(LobbyClient, SharedArgumentEditsReachTheHostOnlyWhenUnlocked) {
   ASSERT_TRUE(connect_client());
   host_says({"ARGSLOCK 1", "SETARGS _"});
@@ -137,6 +199,13 @@ TEST_F(LobbyClient, QuitReasonsAndLostHostLeaveTheRoom) {
   for (int i = 0; i < 20 && g_lobby.host_link >= 0; ++i) frame();
   EXPECT_TRUE(log_has("*** DISCONNECTED FROM HOST ***"));
   EXPECT_STREQ(g_status_line, "LEFT ROOM: host disconnected");
+
+  // DISCONNECT after a failed launch: the menu does not go on showing that failure.
+  ASSERT_TRUE(connect_client());
+  status_set("DUKE3D.GRP NOT FOUND IN /games/duke");
+  lobby_leave();
+  EXPECT_EQ(place_take(), PLACE_LEFT);
+  EXPECT_STREQ(g_status_line, "LEFT THE LOBBY.");
 }
 
 TEST_F(LobbyClient, ConnectFailuresExplainThemselves) {

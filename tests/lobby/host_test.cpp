@@ -8,12 +8,21 @@
 #include "lobby/lobby_protocol.h"
 #include "lobby/map_transfer.h"
 #include "net/address_discovery.h"
+#include "net/address_text.h"
 #include "support/launcher_process.h"
 #include "platform/clock.h"
 #include "platform/text_copy.h"
 
 namespace {
 using LobbyHost = LobbyHarness;
+
+// The host's own IPv4 field: with the resolver off, an interface's address when the
+// machine has one, else "-".
+std::string own_ipv4_field() {
+  char lan[22];
+  detect_local_ipv4(lan);
+  return is_valid_ipv4(lan) ? lan : "-";
+}
 
 bool has_line(const std::vector<std::string>& lines, const std::string& prefix) {
   for (const std::string& l : lines) {
@@ -37,7 +46,8 @@ TEST_F(LobbyHost, GreetingRepliesInOrderThenTableToEveryone) {
   const std::vector<std::string> greeting = {"WELCOME 2 0",  "HOSTEXE duke3d_w32.exe",
                                              "ARGSLOCK 1",   "SETARGS _",
                                              "GAMEMODE _",   "PEERCLR",
-                                             "PEER 0 HOSTY self 23513 0 - 0 0 duke3d_w32.exe"};
+                                             "PEER 0 HOSTY self 23513 0 " + own_ipv4_field() +
+                                                 " 0 0 duke3d_w32.exe"};
   for (size_t i = 0; i < greeting.size(); ++i) EXPECT_EQ(got[i], greeting[i]);
   EXPECT_EQ(got[7], "PEER 1 Ann 127.0.0.1 23513 0 - 0 0 duke3d_w32.exe");
   EXPECT_EQ(got[8], "PEER 2 Bob * 23600 0 198.51.100.7 0 0 other.exe");
@@ -227,7 +237,7 @@ TEST_F(LobbyHost, TeamExecutableAndQuitUpdateTheTable) {
   ASSERT_TRUE(expect_line(b, "PEER 1 Ann 127.0.0.1 23513 0 - 0 4 eduke32"));
   EXPECT_TRUE(log_has("-- Ann switched port to eduke32 --"));
   set_team(2);
-  ASSERT_TRUE(expect_line(b, "PEER 0 HOSTY self 23513 0 - 0 2 "));
+  ASSERT_TRUE(expect_line(b, "PEER 0 HOSTY self 23513 0 " + own_ipv4_field() + " 0 2 "));
   a.send_line("QUIT");
   ASSERT_TRUE(expect_line(b, "PEERCLR"));
   std::vector<std::string> table = collect(b, 5);

@@ -138,7 +138,8 @@ TEST_F(AddressDiscoveryTest, LookupAdoptsValidAnswers) {
   lookup_and_wait();
   EXPECT_STREQ(own_ipv4, "203.0.113.9");
   EXPECT_STREQ(own_ipv6, "2001:db8::7");
-  std::vector<std::string> expected = {"-- fetching public IP from ipify... --",
+  std::vector<std::string> expected = {"-- fetching public IP from " + v4.endpoint() + " and " +
+                                           v6.endpoint() + " --",
                                        "-- public IPv4 detected: 203.0.113.9 --",
                                        "-- public IPv6 detected: 2001:db8::7 --"};
   EXPECT_EQ(log_lines(), expected);
@@ -155,27 +156,68 @@ TEST_F(AddressDiscoveryTest, LookupKeepsLocalAddressesOnBadAnswers) {
   EXPECT_STREQ(own_ipv4, "192.168.1.5");
   EXPECT_STREQ(own_ipv6, "fd00::2");
   std::vector<std::string> expected = {
-      "-- fetching public IP from ipify... --",
-      "!! could not fetch public IPv4 — using LAN IPv4 (online play won't work across networks!)",
-      "-- ipify returned non-IPv6 (198.51.100.1), keeping LAN ipv6 --"};
+      "-- fetching public IP from " + v4.endpoint() + " and " + v6.endpoint() + " --",
+      "!! could not fetch public IPv4 — using LAN IPv4 192.168.1.5 (online play won't work "
+      "across networks!)",
+      "-- the public-address service returned non-IPv6 (198.51.100.1), keeping LAN IPv6 --"};
   EXPECT_EQ(log_lines(), expected);
+}
+
+// What the lines say follows what exists: the service asked, the LAN address there is.
+TEST_F(AddressDiscoveryTest, LookupLinesNameWhatWasAskedAndWhatExists) {
+  struct Case {
+    bool v4_on, v6_on;
+    const char* lan_ipv4;
+    std::vector<std::string> lines;  // "@" stands for the service asked
+  };
+  const Case cases[] = {
+      {true, false, "10.1.2.3",
+       {"-- fetching public IPv4 from @ (IPv6 lookup off) --",
+        "!! could not fetch public IPv4 — using LAN IPv4 10.1.2.3 (online play won't work across "
+        "networks!)"}},
+      {true, false, "?.?.?.?",
+       {"-- fetching public IPv4 from @ (IPv6 lookup off) --",
+        "!! could not fetch public IPv4 and there is no LAN IPv4 address — IPv4 players cannot "
+        "reach you"}},
+      {false, true, "10.1.2.3",
+       {"-- fetching public IPv6 from @ (IPv4 lookup off) --",
+        "-- the public-address service returned non-IPv6 (nonsense), keeping LAN IPv6 --"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.v4_on ? "v4 " : "") + (c.v6_on ? "v6 " : "") + c.lan_ipv4);
+    HttpStub bad(reply_with_body("nonsense"), c.v6_on);
+    const std::string e = bad.endpoint();
+    setenv("TALVEX_PUBLIC_IP_V4", c.v4_on ? e.c_str() : "", 1);
+    setenv("TALVEX_PUBLIC_IP_V6", c.v6_on ? e.c_str() : "", 1);
+    std::strcpy(own_ipv4, c.lan_ipv4);
+    log_clear(&chat_log);
+    lookup_and_wait();
+    std::vector<std::string> expected;
+    for (std::string line : c.lines) {
+      size_t at = line.find('@');
+      expected.push_back(at == std::string::npos ? line : line.replace(at, 1, e));
+    }
+    EXPECT_EQ(log_lines(), expected);
+  }
 }
 
 TEST_F(AddressDiscoveryTest, LookupWithServicesOffContactsNobody) {
   HttpStub bystander(reply_with_body("203.0.113.9"));
-  lookup_and_wait();
+  public_address_lookup_start();
+  EXPECT_FALSE(public_address_lookup_pending());  // nothing to wait for
   EXPECT_EQ(bystander.connections(), 0);
   EXPECT_STREQ(own_ipv4, "?.?.?.?");
   std::vector<std::string> expected = {
-      "-- fetching public IP from ipify... --",
-      "!! could not fetch public IPv4 — using LAN IPv4 (online play won't work across networks!)"};
+      "-- public address lookup is off (TALVEX_PUBLIC_IP_V4 and _V6 empty) --"};
   EXPECT_EQ(log_lines(), expected);
 }
 
 TEST_F(AddressDiscoveryTest, LocalIpv4FromResolverRoute) {
   char out[22];
-  detect_local_ipv4(out);
-  EXPECT_STREQ(out, "?.?.?.?");  // resolver off: nothing probed
+  detect_local_ipv4(out);  // resolver off: an interface's address, never loopback
+  EXPECT_TRUE(std::strcmp(out, "?.?.?.?") == 0 ||
+              (is_valid_ipv4(out) && std::strncmp(out, "127.", 4) != 0))
+      << out;
   setenv("TALVEX_RESOLVER_V4", "127.0.0.1", 1);
   detect_local_ipv4(out);
   EXPECT_STREQ(out, "127.0.0.1");
@@ -191,6 +233,21 @@ TEST_F(AddressDiscoveryTest, LocalIpv6IsNeverLoopbackMappedOrZoned) {
   EXPECT_STRNE(out, "::1");
   EXPECT_EQ(std::strchr(out, '%'), nullptr);
   EXPECT_NE(std::strncmp(out, "::ffff:", 7), 0);
+}
+
+TEST(LocalIpv4Choice, FirstUsableThenLinkLocal) {
+  auto pick = [](std::vector<std::vector<unsigned char>> list) {
+    unsigned char raw[8][4];
+    for (size_t i = 0; i < list.size(); ++i) std::memcpy(raw[i], list[i].data(), 4);
+    return choose_local_ipv4(raw, static_cast<int>(list.size()));
+  };
+  EXPECT_EQ(pick({}), -1);
+  EXPECT_EQ(pick({{127, 0, 0, 1}}), -1);
+  EXPECT_EQ(pick({{0, 0, 0, 0}}), -1);
+  EXPECT_EQ(pick({{169, 254, 3, 4}}), 0);
+  EXPECT_EQ(pick({{169, 254, 3, 4}, {192, 168, 1, 5}}), 1);
+  EXPECT_EQ(pick({{10, 0, 0, 2}, {192, 168, 1, 5}}), 0);
+  EXPECT_EQ(pick({{127, 0, 0, 1}, {203, 0, 113, 9}}), 1);
 }
 
 TEST(LocalIpv6Choice, ScoresAndTies) {

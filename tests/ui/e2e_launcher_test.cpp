@@ -58,6 +58,32 @@ TEST(E2eLauncherCli, HelpListsFormsVariablesAndFilesWithoutAWindow) {
   }
 }
 
+// Every variable the README's environment table names, and every console option and
+// command, is in the help text.
+TEST(E2eLauncherCli, HelpCoversTheReadmeVariablesAndConsoleCommands) {
+  std::ifstream readme(std::string(TALVEX_SOURCE_DIR) + "/README.md");
+  std::vector<std::string> words = {"-password TEXT", "-port N", "say TEXT", "send FILE",
+                                    "TALVEX_MAP_QUOTA_MB", "TALVEX_IRC_TLS", "TALVEX_IRC_CA"};
+  bool in_table = false;
+  for (std::string line; std::getline(readme, line);) {
+    if (line.rfind("| Variable |", 0) == 0) in_table = true;
+    if (in_table && line.rfind("|", 0) != 0) break;
+    if (!in_table) continue;
+    std::string first_cell = line.substr(0, line.find('|', 1));
+    for (size_t at = first_cell.find("`TALVEX_"); at != std::string::npos;
+         at = first_cell.find("`TALVEX_", at + 1)) {
+      words.push_back(first_cell.substr(at + 1, first_cell.find('`', at + 1) - at - 1));
+    }
+  }
+  ASSERT_GT(words.size(), 12u) << "the README's environment table was not found";
+  LauncherProcess p;
+  ASSERT_TRUE(p.start({"--help"}, kNoDisplay));
+  EXPECT_EQ(p.stop(0, 5000), 0);
+  for (const std::string& word : words) {
+    EXPECT_NE(p.stdout_text().find(word), std::string::npos) << "--help lacks " << word;
+  }
+}
+
 TEST(E2eLauncherCli, VersionPrintsTheTitle) {
   LauncherProcess p;
   ASSERT_TRUE(p.start({"--version"}, kNoDisplay));
@@ -147,9 +173,13 @@ TEST(E2eLauncherHeadless, NoFontAnywhereFailsWithFontErrorAndKeepsConfig) {
   // The launcher's own line comes first; SDL's message box may add its helper's words
   // (zenity complains there is no display) after it.
   std::string err = read_file(dir + "/stderr.txt");
+  // It names every place it looked, in this system's terms.
   EXPECT_EQ(err.substr(0, err.find('\n') + 1),
-            "Font error: Could not load a font. Place a 'font.ttf' next to the exe, or ensure "
-            "Consolas/Courier is installed.\n") << err;
+            "Font error: Could not load a font. Tried: font.ttf in the working directory, "
+            "fontconfig's match for \"monospace\" (none), "
+            "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf, "
+            "/usr/share/fonts/truetype/liberation/LiberationMono-Regular.ttf.\n")
+      << err;
   EXPECT_FALSE(std::filesystem::exists(dir + "/launcher.cfg"));
   std::filesystem::remove_all(dir);
 }
