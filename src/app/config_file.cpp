@@ -1,4 +1,4 @@
-// launcher.cfg: four settings that survive a restart.
+// launcher.cfg: the settings that survive a restart.
 #include <cstdio>
 #include <cstring>
 
@@ -34,6 +34,8 @@ void config_apply_line(char* line) {
     text_copy(g_settings.maps_dir, sizeof(g_settings.maps_dir), value);
   } else if (ascii_equals_nocase(key, "irc_nick")) {
     text_copy(g_settings.irc_nick, sizeof(g_settings.irc_nick), value);
+  } else if (ascii_equals_nocase(key, "irc_tls")) {
+    g_settings.irc_tls = std::strcmp(value, "1") == 0 ? 1 : 0;
   }
 }
 
@@ -41,6 +43,7 @@ void config_load_from_stream(FILE* file) {
   // A line longer than 511 bytes arrives in pieces; each piece counts as a line.
   char line[512];
   while (std::fgets(line, sizeof(line), file)) config_apply_line(line);
+  settings_apply_tls_environment();
 }
 
 void config_load() {
@@ -54,9 +57,9 @@ int config_write_to_stream(FILE* file) {
   int r = std::fprintf(file,
                        "# TalvexLauncher persistent config \xE2\x80\x94 edit by hand if needed.\n"
                        "# Lines starting with # are ignored.\n"
-                       "nick=%s\nexe=%s\nmapsdir=%s\nirc_nick=%s\n",
+                       "nick=%s\nexe=%s\nmapsdir=%s\nirc_nick=%s\nirc_tls=%d\n",
                        g_settings.player_name, g_settings.exe_path, g_settings.maps_dir,
-                       g_settings.irc_nick);
+                       g_settings.irc_nick, g_settings.irc_tls ? 1 : 0);
   return r < 0 ? -1 : 0;
 }
 

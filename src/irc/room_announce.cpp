@@ -41,6 +41,9 @@ void wire_word(char* out64, const char* text) {
 void room_announce() {
   const char* ipv4 = is_valid_ipv4(own_ipv4) ? own_ipv4 : "-";
   const char* ipv6 = (own_ipv6[0] && is_global_ipv6(own_ipv6)) ? own_ipv6 : "-";
+  // A room without an address cannot be joined: wait until discovery found one (the tick
+  // comes back every frame until then).
+  if (ipv4[0] == '-' && ipv6[0] == '-') return;
   const char* label = room_label();
   const char* mode = g_lobby.game_mode[0] ? g_lobby.game_mode : "-";
   int locked = (g_settings.room_password_on && g_settings.room_password[0]) ? 1 : 0;
@@ -54,7 +57,7 @@ void room_announce() {
     irc_sendf("PRIVMSG %s :!ROOM %s %s %d %d %s %s", IRC_LOBBY_CHANNELS[i], ipv4, ipv6, port,
               locked, wire_label, wire_mode);
   }
-  room_upsert(g_settings.irc_nick, ipv4, ipv6, port, locked, label, mode);
+  room_upsert(g_irc.nick, ipv4, ipv6, port, locked, label, mode);
   g_irc.last_announce_ms = clock_ms();
 }
 

@@ -26,6 +26,7 @@ struct SavedGlobals {
   char ipv4[sizeof own_ipv4];
   char ipv6[sizeof own_ipv6];
   int return_to_irc;
+  Screen screen;
 } g_saved;
 }  // namespace
 
@@ -37,6 +38,9 @@ void IrcTest::SetUp() {
   text_copy(g_saved.ipv4, sizeof g_saved.ipv4, own_ipv4);
   text_copy(g_saved.ipv6, sizeof g_saved.ipv6, own_ipv6);
   g_saved.return_to_irc = g_app.return_to_irc;
+  g_saved.screen = g_app.screen;
+  // The line budget has tests of its own; elsewhere it would only slow the dialogues down.
+  irc_send_budget_set({1 << 20, 0});
   clock_set_fake(1000);
   irc_disconnect();
   log_clear(&irc_log);
@@ -64,6 +68,8 @@ void IrcTest::TearDown() {
   text_copy(own_ipv4, sizeof own_ipv4, g_saved.ipv4);
   text_copy(own_ipv6, sizeof own_ipv6, g_saved.ipv6);
   g_app.return_to_irc = g_saved.return_to_irc;
+  g_app.screen = g_saved.screen;
+  irc_send_budget_set(IRC_DEFAULT_BUDGET);
 }
 
 void set_irc_server(const std::string& host, int port) {
