@@ -45,6 +45,7 @@ void own_join(const char* channel) {
     irc_log_add("*** chat now in %s ***", g_irc.chat_channel);
     irc_sendf("NAMES %s", g_irc.chat_channel);
   }
+  if (lobby >= 0) room_announce_joined(lobby);
 }
 
 void own_kick(const char* channel) {

@@ -48,12 +48,9 @@ void irc_connection_lost(const char* why, bool send_quit) {
   irc_log_add("!! disconnected from IRC: %s", why);
   irc_close_session(send_quit);
   redraw_request();
-  if (!g_irc.auto_reconnect) {
-    status_set("IRC: disconnected");
-    return;
-  }
-  g_irc.reconnecting = 1;
+  g_irc.reconnecting = g_irc.auto_reconnect;
   irc_plan_reconnect();
+  if (g_irc.reconnect_at_ms == 0) status_set("IRC: disconnected");
 }
 
 void irc_plan_reconnect() {

@@ -60,7 +60,8 @@ void handle_welcome(const char* params) {
   g_irc.reconnecting = 0;
   g_irc.reconnect_step = 0;
   // Servers count lines against flood only from here; the registration lines are free.
-  irc_queue_reset(&g_irc.out, now);
+  g_irc.out.tokens = irc_send_budget().burst;
+  g_irc.out.refill_ms = now;
   for (int& joined : g_irc.lobby_joined) joined = 0;
   for (int& refused : g_irc.lobby_refused) refused = 0;
   g_irc.chat_settled = 0;

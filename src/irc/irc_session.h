@@ -138,6 +138,7 @@ void room_upsert(const char* nick, const char* ipv4, const char* ipv6, int port,
 void room_remove(const char* nick);
 void room_expire();
 void room_announce_tick();
+void room_announce_joined(int lobby);  // that lobby channel was just joined
 
 // Small text helpers shared by the IRC files.
 bool irc_text_ieq(const char* a, const char* b);

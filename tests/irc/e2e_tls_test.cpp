@@ -12,6 +12,7 @@
 #include "irc/irc_session.h"
 #include "irc/ngircd_server.h"
 #include "irc/test_ca.h"
+#include "platform/clock.h"
 
 class E2eIrcTls : public IrcTest {
  protected:
@@ -67,6 +68,11 @@ TEST_F(E2eIrcTls, PlainPortIsNotMistakenForTls) {
   set_irc_server("127.0.0.1", ngircd.port());
   setenv("TALVEX_IRC_CA", ca.ca_file().c_str(), 1);
   irc_connect();
-  ASSERT_TRUE(pump_irc_until([] { return irc_log_has("!! TLS with 127.0.0.1 failed"); }, 10000)) << irc_log_text();
+  // The plain server waits for a line that never comes: the handshake's own deadline ends it.
+  pump_irc_until([] { return irc_log_has("!! TLS"); }, 300);
+  clock_advance_fake(6001);
+  ASSERT_TRUE(pump_irc_until([] { return irc_log_has("!! TLS"); }, 10000)) << irc_log_text();
   EXPECT_EQ(g_irc.state, IRC_OFFLINE);
+  EXPECT_EQ(g_irc.socket, NET_NO_SOCKET);
+  EXPECT_FALSE(irc_log_has("sent CAP+NICK+USER"));
 }

@@ -47,9 +47,11 @@ TEST_F(ScriptedIrc, NamesOfThreeHundredUsersInLongLinesAreAllListed) {
   ASSERT_TRUE(bring_in_channel());
   ASSERT_TRUE(feed(":irc.test 005 Duke PREFIX=(qaohv)~&@%+ NICKLEN=30 :are supported"));
   std::vector<std::string> lines = names_lines(300);
-  for (const std::string& line : lines) {
-    ASSERT_GE(line.size(), 450u);
-    ASSERT_TRUE(client.send(line));
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i + 1 < lines.size()) {
+      ASSERT_GE(lines[i].size() + 2, 500u);  // up to 508 with CR LF, as InspIRCd sends
+    }
+    ASSERT_TRUE(client.send(lines[i]));
   }
   ASSERT_TRUE(client.sync());
   EXPECT_EQ(g_irc.user_count, 300);

@@ -55,6 +55,7 @@ TEST_F(IrcReconnect, LostConnectionComesBackInAllChannelsWithTheRoom) {
   clock_advance_fake(1);
   irc_poll();
   EXPECT_TRUE(irc_log_has("-- reconnect attempt 1 --"));
+  ASSERT_TRUE(pump_irc_until([] { return g_irc.socket != NET_NO_SOCKET; }));
   client = PeerLines();
   client.peer = server.accept();
   ASSERT_TRUE(client.wait_prefix("USER ")) << irc_log_text();

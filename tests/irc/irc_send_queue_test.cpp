@@ -97,6 +97,7 @@ TEST_F(IrcHostingBudget, NoRoomLineWithoutAnAddressAndAtMostFourLinesAtOnce) {
   ASSERT_TRUE(client.sync());
   EXPECT_FALSE(client.has_containing("!ROOM"));
 
+  irc_queue_reset(&g_irc.out, clock_ms());  // the syncs' PONGs spent part of the budget
   text_copy(own_ipv4, sizeof own_ipv4, "203.0.113.7");
   irc_poll();
   ASSERT_TRUE(client.sync());
