@@ -15,6 +15,7 @@
 #include "net/address_discovery.h"
 #include "platform/clock.h"
 #include "platform/text_copy.h"
+#include "ui/screens/irc_lobby_screen.h"
 
 namespace {
 // What the IRC tests change in records other tests also read; put back afterwards.
@@ -75,6 +76,18 @@ void IrcTest::TearDown() {
 void set_irc_server(const std::string& host, int port) {
   text_copy(g_settings.irc_server, sizeof g_settings.irc_server, host.c_str());
   text_copy(g_settings.irc_port, sizeof g_settings.irc_port, std::to_string(port).c_str());
+}
+
+std::string irc_header_title_text() {
+  char text[256];
+  irc_header_title(text, sizeof text);
+  return text;
+}
+
+std::string irc_header_state_text() {
+  char text[128];
+  irc_header_state(text, sizeof text);
+  return text;
 }
 
 int irc_log_count(const std::string& needle) {

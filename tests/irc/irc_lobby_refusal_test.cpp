@@ -8,31 +8,17 @@
 #include "irc/irc_fixture.h"
 #include "irc/irc_session.h"
 #include "platform/text_copy.h"
-#include "ui/screens/irc_lobby_screen.h"
 
 namespace {
-bool registered(ScriptedIrc* t, PeerLines* client) {
-  (void)t;
+bool registered(PeerLines* client) {
   return client->send(":irc.test CAP * LS :multi-prefix") && client->sync() &&
          client->send(":irc.test 001 Duke :Welcome") && client->sync();
-}
-
-std::string header_title() {
-  char text[256];
-  irc_header_title(text, sizeof text);
-  return text;
-}
-
-std::string header_state() {
-  char text[128];
-  irc_header_state(text, sizeof text);
-  return text;
 }
 }  // namespace
 
 TEST_F(ScriptedIrc, JoinsTheLobbyChannelsInOneLine) {
   ASSERT_TRUE(connect_session());
-  ASSERT_TRUE(registered(this, &client));
+  ASSERT_TRUE(registered(&client));
   EXPECT_TRUE(client.has("JOIN #TalvexLauncher,#TalvexLauncher-2,#duke3d-rooms"));
 }
 
@@ -49,15 +35,15 @@ TEST_F(ScriptedIrc, RefusedFirstLobbyMovesChatToTheSecond) {
     log_clear(&irc_log);
     server.close();
     ASSERT_TRUE(connect_session());
-    ASSERT_TRUE(registered(this, &client));
+    ASSERT_TRUE(registered(&client));
     ASSERT_TRUE(feed(std::string(":irc.test ") + c.numeric + " Duke #TalvexLauncher :" + c.reason));
     ASSERT_TRUE(feed(":Duke!u@h JOIN :#TalvexLauncher-2"));
     ASSERT_TRUE(feed(":Duke!u@h JOIN :#duke3d-rooms"));
     EXPECT_TRUE(irc_log_has(std::string("!! lobby #TalvexLauncher refused the join (") + c.numeric + "): " + c.reason))
         << irc_log_text();
     EXPECT_STREQ(g_irc.chat_channel, "#TalvexLauncher-2");
-    EXPECT_EQ(header_title(), "// IRC #TalvexLauncher-2  [lobbies: 2/3, 1 refused]");
-    EXPECT_EQ(header_state(), "IN #TalvexLauncher-2");
+    EXPECT_EQ(irc_header_title_text(), "// IRC #TalvexLauncher-2  [lobbies: 2/3, 1 refused]");
+    EXPECT_EQ(irc_header_state_text(), "IN #TalvexLauncher-2");
     client.lines.clear();
     char input[64];
     text_copy(input, sizeof input, "hello there");
@@ -70,13 +56,13 @@ TEST_F(ScriptedIrc, RefusedFirstLobbyMovesChatToTheSecond) {
 
 TEST_F(ScriptedIrc, EveryLobbyRefusedIsSaidInStatusAndHeader) {
   ASSERT_TRUE(connect_session());
-  ASSERT_TRUE(registered(this, &client));
+  ASSERT_TRUE(registered(&client));
   ASSERT_TRUE(feed(":irc.test 474 Duke #TalvexLauncher :Cannot join channel (+b)"));
   ASSERT_TRUE(feed(":irc.test 473 Duke #TalvexLauncher-2 :Cannot join channel (+i)"));
   ASSERT_TRUE(feed(":irc.test 477 Duke #duke3d-rooms :Cannot join channel (+r)"));
   EXPECT_STREQ(g_status_line, "IRC: every lobby channel refused the join (see the IRC log)");
-  EXPECT_EQ(header_title(), "// IRC #TalvexLauncher  [lobbies: 0/3, 3 refused]");
-  EXPECT_EQ(header_state(), "REGISTERED, NO LOBBY CHANNEL");
+  EXPECT_EQ(irc_header_title_text(), "// IRC #TalvexLauncher  [lobbies: 0/3, 3 refused]");
+  EXPECT_EQ(irc_header_state_text(), "REGISTERED, NO LOBBY CHANNEL");
   EXPECT_EQ(irc_log_count("refused the join"), 3);
 }
 

@@ -45,9 +45,11 @@ TEST_F(IrcReconnect, LostConnectionComesBackInAllChannelsWithTheRoom) {
   EXPECT_TRUE(irc_log_has("!! disconnected from IRC: the server closed the connection"));
   EXPECT_TRUE(irc_log_has("-- reconnecting in 5 s (attempt 1) --"));
   EXPECT_STREQ(g_status_line, "IRC: OFFLINE, reconnecting in 5 s (attempt 1)");
+  EXPECT_EQ(irc_header_state_text(), "OFFLINE, RECONNECTING IN 5s");
   clock_advance_fake(2000);
   irc_poll();
   EXPECT_STREQ(g_status_line, "IRC: OFFLINE, reconnecting in 3 s (attempt 1)");
+  EXPECT_EQ(irc_header_state_text(), "OFFLINE, RECONNECTING IN 3s");
   clock_advance_fake(2999);
   irc_poll();
   EXPECT_EQ(g_irc.state, IRC_OFFLINE);
@@ -67,6 +69,7 @@ TEST_F(IrcReconnect, LostConnectionComesBackInAllChannelsWithTheRoom) {
   EXPECT_TRUE(client.wait_containing("PRIVMSG #TalvexLauncher :!ROOM 203.0.113.7"));
   EXPECT_TRUE(client.wait_containing("PRIVMSG #duke3d-rooms :!ROOM 203.0.113.7"));
   EXPECT_EQ(irc_reconnect_seconds_left(), -1);
+  EXPECT_EQ(irc_header_state_text(), "IN #clanwar");  // the channel viewed before the loss
 }
 
 TEST_F(IrcReconnect, DelaysGrowToTwoMinutesAndReconnResetsThem) {
