@@ -37,7 +37,9 @@ void own_join(const char* channel) {
   }
   if (irc_text_ieq(channel, g_irc.chat_channel)) {
     irc_log_add("*** you joined %s ***", channel);
-    irc_sendf("NAMES %s", g_irc.chat_channel);
+    // The server answers the lobby JOIN with the names already; asking again would spend a
+    // line of the send budget that the room announcement needs right after it.
+    if (lobby < 0) irc_sendf("NAMES %s", g_irc.chat_channel);
   } else if (lobby == 1 || lobby == 2) {
     irc_log_add("-- (lobby %s OK) --", channel);
   } else if (lobby < 0) {

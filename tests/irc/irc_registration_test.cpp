@@ -38,7 +38,7 @@ TEST_F(ScriptedIrc, RegistersAndJoinsTheThreeLobbies) {
   EXPECT_EQ(g_irc.state, IRC_IN_CHANNEL);
   EXPECT_STREQ(g_status_line, "IRC: IN #TalvexLauncher");
   EXPECT_TRUE(irc_log_has("*** you joined #TalvexLauncher ***"));
-  EXPECT_TRUE(client.has("NAMES #TalvexLauncher"));
+  EXPECT_FALSE(client.has("NAMES #TalvexLauncher"));  // the JOIN's reply lists the names
   ASSERT_TRUE(feed(":Duke!u@h JOIN :#TalvexLauncher-2"));
   ASSERT_TRUE(feed(":Duke!u@h JOIN :#duke3d-rooms"));
   EXPECT_TRUE(irc_log_has("-- (lobby #TalvexLauncher-2 OK) --"));
