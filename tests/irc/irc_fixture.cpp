@@ -78,6 +78,12 @@ void set_irc_server(const std::string& host, int port) {
   text_copy(g_settings.irc_port, sizeof g_settings.irc_port, std::to_string(port).c_str());
 }
 
+void irc_type(const std::string& text) {
+  char input[1100];
+  text_copy(input, sizeof input, text.c_str());
+  irc_chat_submit(input);
+}
+
 std::string irc_header_title_text() {
   char text[256];
   irc_header_title(text, sizeof text);

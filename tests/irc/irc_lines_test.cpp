@@ -114,10 +114,8 @@ TEST_F(ScriptedIrc, LongTypedChatIsSplitAtCharacterBoundaries) {
   // Two-byte and three-byte characters, so that a cut by bytes would land inside one.
   std::string typed;
   while (typed.size() < 1000) typed += "\xC3\xA9\xE2\x82\xAC ";
-  char input[1100];
-  text_copy(input, sizeof input, typed.c_str());
   client.lines.clear();
-  irc_chat_submit(input);
+  irc_type(typed);
   ASSERT_TRUE(client.sync());
   std::string joined;
   int messages = 0;

@@ -45,9 +45,7 @@ TEST_F(ScriptedIrc, RefusedFirstLobbyMovesChatToTheSecond) {
     EXPECT_EQ(irc_header_title_text(), "// IRC #TalvexLauncher-2  [lobbies: 2/3, 1 refused]");
     EXPECT_EQ(irc_header_state_text(), "IN #TalvexLauncher-2");
     client.lines.clear();
-    char input[64];
-    text_copy(input, sizeof input, "hello there");
-    irc_chat_submit(input);
+    irc_type("hello there");
     ASSERT_TRUE(client.sync());
     EXPECT_TRUE(client.has("PRIVMSG #TalvexLauncher-2 :hello there"));
     EXPECT_FALSE(client.has_containing("PRIVMSG #TalvexLauncher :"));
@@ -68,9 +66,7 @@ TEST_F(ScriptedIrc, EveryLobbyRefusedIsSaidInStatusAndHeader) {
 
 TEST_F(ScriptedIrc, RefusedJoinedChannelSendsChatBackToTheLobby) {
   ASSERT_TRUE(bring_in_channel());
-  char input[64];
-  text_copy(input, sizeof input, "/join #private");
-  irc_chat_submit(input);
+  irc_type("/join #private");
   ASSERT_TRUE(feed(":irc.test 473 Duke #private :Cannot join channel (+i)"));
   EXPECT_TRUE(irc_log_has("-- Cannot join channel (+i)"));
   EXPECT_STREQ(g_irc.chat_channel, "#TalvexLauncher");

@@ -31,9 +31,7 @@ class IrcReconnect : public ScriptedIrc {
 
 TEST_F(IrcReconnect, LostConnectionComesBackInAllChannelsWithTheRoom) {
   ASSERT_TRUE(bring_in_channel());
-  char input[64];
-  text_copy(input, sizeof input, "/join #clanwar");
-  irc_chat_submit(input);
+  irc_type("/join #clanwar");
   ASSERT_TRUE(feed(":Duke!u@h JOIN :#clanwar"));
   g_lobby.hosting = 1;
   g_app.return_to_irc = 1;
