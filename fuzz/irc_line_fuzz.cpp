@@ -1,10 +1,10 @@
-// Server lines fed to the IRC line handler of a session that is registered and sits in
-// its channels. The input is cut into lines at LF; the tables must stay within bounds.
+// Server bytes fed to the IRC line reader of a session that is registered and sits in its
+// channels, in chunks whose sizes the input chooses: tags, lines longer than IRC allows and
+// lines split across reads all pass through the reader; the tables must stay within bounds.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "app/settings.h"
 #include "irc/irc_session.h"
@@ -18,6 +18,7 @@ void reset_session() {
   g_irc.cap_state = 3;
   for (int& joined : g_irc.lobby_joined) joined = 1;
   text_copy(g_settings.irc_nick, sizeof g_settings.irc_nick, "Duke");
+  text_copy(g_irc.nick, sizeof g_irc.nick, "Duke");
   user_add("Duke");
   user_add("ann");
   room_upsert("ann", "203.0.113.5", "-", 23514, 0, "x", "-");
@@ -38,24 +39,28 @@ void check_tables() {
   }
   if (!terminated(g_irc.chat_channel, sizeof g_irc.chat_channel)) std::abort();
   if (!terminated(g_settings.irc_nick, sizeof g_settings.irc_nick)) std::abort();
+  if (!terminated(g_irc.nick, sizeof g_irc.nick)) std::abort();
+  if (g_irc.recv_len < 0 || g_irc.recv_len >= IRC_RECV_SIZE) std::abort();
+  if (g_irc.extra_count < 0 || g_irc.extra_count > IRC_MAX_EXTRA_CHANNELS) std::abort();
 }
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   clock_set_fake(1000);
   reset_session();
-  std::string input(reinterpret_cast<const char*>(data), size);
-  size_t start = 0;
-  while (start <= input.size()) {
-    size_t lf = input.find('\n', start);
-    if (lf == std::string::npos) lf = input.size();
-    std::string line = input.substr(start, lf - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!line.empty()) irc_handle_line(line.c_str());
+  if (size == 0) return 0;
+  // The first byte picks the read size (1..256 bytes), so lines arrive whole or in pieces.
+  size_t chunk = static_cast<size_t>(data[0]) + 1;
+  const char* bytes = reinterpret_cast<const char*>(data + 1);
+  size_t left = size - 1;
+  while (left > 0) {
+    size_t n = left < chunk ? left : chunk;
+    irc_take_bytes(bytes, static_cast<int>(n));
     check_tables();
     clock_advance_fake(30001);
     room_expire();
-    start = lf + 1;
+    bytes += n;
+    left -= n;
   }
   return 0;
 }

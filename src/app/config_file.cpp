@@ -40,6 +40,8 @@ void config_apply_line(char* line) {
     g_settings.window_w = window_side_parse(value);
   } else if (ascii_equals_nocase(key, "window_h")) {
     g_settings.window_h = window_side_parse(value);
+  } else if (ascii_equals_nocase(key, "irc_tls")) {
+    g_settings.irc_tls = std::strcmp(value, "1") == 0 ? 1 : 0;
   }
 }
 
@@ -47,6 +49,7 @@ void config_load_from_stream(FILE* file) {
   // A line longer than 511 bytes arrives in pieces; each piece counts as a line.
   char line[512];
   while (std::fgets(line, sizeof(line), file)) config_apply_line(line);
+  settings_apply_tls_environment();
 }
 
 void config_load() {
@@ -60,9 +63,9 @@ int config_write_to_stream(FILE* file) {
   int r = std::fprintf(file,
                        "# TalvexLauncher persistent config \xE2\x80\x94 edit by hand if needed.\n"
                        "# Lines starting with # are ignored.\n"
-                       "nick=%s\nexe=%s\nmapsdir=%s\nirc_nick=%s\n",
+                       "nick=%s\nexe=%s\nmapsdir=%s\nirc_nick=%s\nirc_tls=%d\n",
                        g_settings.player_name, g_settings.exe_path, g_settings.maps_dir,
-                       g_settings.irc_nick);
+                       g_settings.irc_nick, g_settings.irc_tls ? 1 : 0);
   if (r >= 0 && g_settings.window_w > 0 && g_settings.window_h > 0) {
     r = std::fprintf(file, "window_w=%d\nwindow_h=%d\n", g_settings.window_w, g_settings.window_h);
   }

@@ -12,7 +12,9 @@
 
 namespace {
 char g_chat_rows[128][160];
-char g_irc_rows[256][320];
+// An IRC row holds a whole server line (510 bytes) with the sender in front of it.
+constexpr int IRC_ROW_WIDTH = 640;
+char g_irc_rows[256][IRC_ROW_WIDTH];
 
 LogObserver g_observers[4];
 int g_observer_count = 0;
@@ -34,7 +36,7 @@ void copy_to_log_file(const MessageLog* log, const char* raw) {
   FILE* f = log_copy_file();
   if (!f) return;
   // Names and chat come from peers: the file shows their control bytes as '?'.
-  char text[320];
+  char text[IRC_ROW_WIDTH];
   text_copy(text, sizeof text, raw);
   text_mask_controls(text, false);
   timespec ts{};
@@ -47,7 +49,7 @@ void copy_to_log_file(const MessageLog* log, const char* raw) {
 }
 
 __attribute__((format(printf, 2, 0))) void log_vadd(MessageLog* log, const char* fmt, va_list ap) {
-  char buf[320];
+  char buf[IRC_ROW_WIDTH];
   std::vsnprintf(buf, static_cast<size_t>(log->width), fmt, ap);
   buf[log->width - 1] = '\0';
   log_append(log, buf);
@@ -55,7 +57,7 @@ __attribute__((format(printf, 2, 0))) void log_vadd(MessageLog* log, const char*
 }  // namespace
 
 MessageLog chat_log = {&g_chat_rows[0][0], 128, 160, 0, 0, {}, "chat"};
-MessageLog irc_log = {&g_irc_rows[0][0], 256, 320, 0, 0, {}, "irc"};
+MessageLog irc_log = {&g_irc_rows[0][0], 256, IRC_ROW_WIDTH, 0, 0, {}, "irc"};
 
 void log_append(MessageLog* log, const char* text) {
   char* dst;

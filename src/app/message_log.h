@@ -21,7 +21,7 @@ struct MessageLog {
 };
 
 extern MessageLog chat_log;  // 128 rows of 160 bytes
-extern MessageLog irc_log;   // 256 rows of 320 bytes
+extern MessageLog irc_log;   // 256 rows of 640 bytes
 
 void chat_log_add(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void irc_log_add(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

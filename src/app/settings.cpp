@@ -31,16 +31,25 @@ void apply_irc_environment(Settings* s) {
   if (port && port[0]) text_copy(s->irc_port, sizeof(s->irc_port), port);
 }
 
+void apply_tls_environment(Settings* s) {
+  const char* tls = std::getenv("TALVEX_IRC_TLS");
+  if (tls && std::strcmp(tls, "1") == 0) s->irc_tls = 1;
+  if (tls && std::strcmp(tls, "0") == 0) s->irc_tls = 0;
+}
+
 Settings settings_defaults() {
   Settings s = {"DUKE", "duke3d_w32.exe", "", "DukePlayer", "", "", "23514", "23513", "23514",
-                "", "", 4, "", 0, "", 0, "", "", 0, 0};
+                "", "", 4, "", 0, "", 0, "", "", 0, 0, 0};
   text_copy(s.irc_server, sizeof(s.irc_server), DEFAULT_IRC_SERVER);
   text_copy(s.irc_port, sizeof(s.irc_port), DEFAULT_IRC_PORT);
   apply_irc_environment(&s);
+  apply_tls_environment(&s);
   return s;
 }
 
 }  // namespace
+
+void settings_apply_tls_environment() { apply_tls_environment(&g_settings); }
 
 Settings g_settings = settings_defaults();
 

@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdio>
 
-// The user's settings. Only player_name, exe_path, maps_dir, irc_nick and the window's
-// size persist (launcher.cfg); everything else starts from its default at each run.
+// The user's settings. Only player_name, exe_path, maps_dir, irc_nick, irc_tls and the
+// window's size persist (launcher.cfg); everything else starts from its default at each run.
 struct Settings {
   char player_name[24];
   char exe_path[260];
@@ -24,6 +24,7 @@ struct Settings {
   char override_ipv6[96];
   int window_w;  // the window's size at the last run; 0 for none kept
   int window_h;
+  int irc_tls;  // IRC over TLS; kept in launcher.cfg, TALVEX_IRC_TLS (1/0) sets it at start
 };
 
 extern Settings g_settings;
@@ -42,6 +43,9 @@ void config_load_from_stream(FILE* file);
 int config_write_to_stream(FILE* file);  // 0, or -1 when writing failed
 // One line of launcher.cfg (at most 511 bytes, modified in place).
 void config_apply_line(char* line);
+
+// TALVEX_IRC_TLS, when set to 1 or 0, over whatever the defaults or launcher.cfg said.
+void settings_apply_tls_environment();
 
 void sanitize_player_name();
 void sanitize_irc_nick(char* nick32);

@@ -5,6 +5,7 @@
 #include "app/message_log.h"
 #include "app/settings.h"
 #include "irc/irc_session.h"
+#include "irc/irc_text_split.h"
 #include "irc/irc_words.h"
 #include "lobby/lobby_ops.h"
 #include "platform/text_copy.h"
@@ -29,6 +30,18 @@ const char* const HELP_LINES[] = {
 const char* argument_after(const char* input, const char* prefix) {
   if (!irc_prefix_ieq(input, prefix)) return nullptr;
   return irc_skip_spaces(input + std::strlen(prefix));
+}
+
+// A message longer than one PRIVMSG can carry goes out as several, each cut at a
+// character boundary; the log shows it once, whole.
+void send_message(const char* target, const char* text) {
+  size_t room = irc_privmsg_room(target);
+  for (const char* p = text; *p;) {
+    size_t n = irc_utf8_fit(p, room);
+    irc_sendf("PRIVMSG %s :%.*s", target, static_cast<int>(n), p);
+    p += n;
+  }
+  irc_log_add("<%s> %s", g_irc.nick, text);
 }
 
 // Takes a channel argument and makes it the chat channel.
@@ -64,16 +77,17 @@ void command_leave() {
     return;
   }
   irc_sendf("PART %s", g_irc.chat_channel);
-  irc_log_add("-- left %s, returning to %s --", g_irc.chat_channel, IRC_LOBBY_CHANNELS[0]);
+  irc_forget_channel(g_irc.chat_channel);
+  irc_log_add("-- left %s, returning to %s --", g_irc.chat_channel, irc_first_joined_lobby());
   users_clear();
-  text_copy(g_irc.chat_channel, sizeof g_irc.chat_channel, IRC_LOBBY_CHANNELS[0]);
+  text_copy(g_irc.chat_channel, sizeof g_irc.chat_channel, irc_first_joined_lobby());
   irc_sendf("NAMES %s", g_irc.chat_channel);
 }
 
 void command_me(const char* action) {
   if (!action[0]) return;
   irc_sendf("PRIVMSG %s :\001ACTION %s\001", g_irc.chat_channel, action);
-  irc_log_add("* %s %s", g_settings.irc_nick, action);
+  irc_log_add("* %s %s", g_irc.nick, action);
 }
 
 void command_msg(const char* arg) {
@@ -97,6 +111,7 @@ void command_nick(const char* arg) {
   char nick[IRC_NICK_SIZE];
   text_copy(nick, sizeof nick, arg);
   sanitize_irc_nick(nick);
+  text_copy(g_irc.requested_nick, sizeof g_irc.requested_nick, nick);
   irc_sendf("NICK %s", nick);
 }
 
@@ -128,8 +143,7 @@ void run_in_channel(const char* input) {
   } else if (input[0] == '/') {
     irc_log_add("-- unknown command: %s (try /help) --", input);
   } else {
-    irc_sendf("PRIVMSG %s :%s", g_irc.chat_channel, input);
-    irc_log_add("<%s> %s", g_settings.irc_nick, input);
+    send_message(g_irc.chat_channel, input);
   }
 }
 }  // namespace
@@ -151,8 +165,7 @@ void lobby_chat_submit(char* input, int to_irc_channel) {
   if (irc_text_ieq(input, "/alert")) {
     send_alert();
   } else if (to_irc_channel && g_irc.state == IRC_IN_CHANNEL) {
-    irc_sendf("PRIVMSG %s :%s", IRC_LOBBY_CHANNELS[0], input);
-    irc_log_add("<%s> %s", g_settings.irc_nick, input);
+    send_message(irc_first_joined_lobby(), input);
   } else {
     send_chat(input);
   }

@@ -18,7 +18,18 @@ void set_chat_channel(const char* channel) {
 
 void own_join(const char* channel) {
   int lobby = irc_lobby_index(channel);
-  if (lobby >= 0) g_irc.lobby_joined[lobby] = 1;
+  if (lobby >= 0) {
+    g_irc.lobby_joined[lobby] = 1;
+    g_irc.lobby_refused[lobby] = 0;
+    // Chat goes to the first lobby channel that actually took us in.
+    if (!g_irc.chat_settled) {
+      g_irc.chat_settled = 1;
+      if (!irc_text_ieq(channel, g_irc.chat_channel)) users_clear();
+      set_chat_channel(channel);
+    }
+  } else {
+    irc_remember_channel(channel);
+  }
   if (g_irc.state < IRC_IN_CHANNEL) {
     g_irc.state = IRC_IN_CHANNEL;
     g_irc.phase_ms = clock_ms();
@@ -26,7 +37,9 @@ void own_join(const char* channel) {
   }
   if (irc_text_ieq(channel, g_irc.chat_channel)) {
     irc_log_add("*** you joined %s ***", channel);
-    irc_sendf("NAMES %s", g_irc.chat_channel);
+    // The server answers the lobby JOIN with the names already; asking again would spend a
+    // line of the send budget that the room announcement needs right after it.
+    if (lobby < 0) irc_sendf("NAMES %s", g_irc.chat_channel);
   } else if (lobby == 1 || lobby == 2) {
     irc_log_add("-- (lobby %s OK) --", channel);
   } else if (lobby < 0) {
@@ -34,6 +47,7 @@ void own_join(const char* channel) {
     irc_log_add("*** chat now in %s ***", g_irc.chat_channel);
     irc_sendf("NAMES %s", g_irc.chat_channel);
   }
+  if (lobby >= 0) room_announce_joined(lobby);
 }
 
 void own_kick(const char* channel) {
@@ -71,6 +85,31 @@ void rename_room(const char* old_nick, const char* new_nick) {
 }
 }  // namespace
 
+const char* irc_strip_name_prefixes(const char* name) {
+  while (*name && std::strchr(g_irc.name_prefixes, *name)) ++name;
+  return name;
+}
+
+void irc_remember_channel(const char* channel) {
+  if (irc_lobby_index(channel) >= 0) return;
+  for (int i = 0; i < g_irc.extra_count; ++i) {
+    if (irc_text_ieq(g_irc.extra_channels[i], channel)) return;
+  }
+  if (g_irc.extra_count >= IRC_MAX_EXTRA_CHANNELS) return;
+  text_copy(g_irc.extra_channels[g_irc.extra_count++], IRC_CHANNEL_SIZE, channel);
+}
+
+void irc_forget_channel(const char* channel) {
+  for (int i = 0; i < g_irc.extra_count; ++i) {
+    if (!irc_text_ieq(g_irc.extra_channels[i], channel)) continue;
+    for (int j = i + 1; j < g_irc.extra_count; ++j) {
+      text_copy(g_irc.extra_channels[j - 1], IRC_CHANNEL_SIZE, g_irc.extra_channels[j]);
+    }
+    g_irc.extra_count--;
+    return;
+  }
+}
+
 void irc_on_join(const char* sender, const char* channel) {
   if (irc_is_own_nick(sender)) {
     own_join(channel);
@@ -81,15 +120,19 @@ void irc_on_join(const char* sender, const char* channel) {
   irc_log_add("-- %s joined --", sender);
 }
 
-void irc_on_leave(const char* sender, const char* params) {
+void irc_on_leave(const char* sender, const char* params, bool part) {
+  // Servers add a reason after the channel ("PART #chan :"), so only the first word names it.
+  char channel[IRC_CHANNEL_SIZE];
+  irc_read_word(irc_strip_colon(params), channel, sizeof channel);
   if (irc_is_own_nick(sender)) {
-    // Servers add a reason after the channel ("PART #chan :"), so only the first word names it.
-    char channel[IRC_CHANNEL_SIZE];
-    irc_read_word(irc_strip_colon(params), channel, sizeof channel);
+    if (!part) return;
     int lobby = irc_lobby_index(channel);
     if (lobby >= 0) g_irc.lobby_joined[lobby] = 0;
+    irc_forget_channel(channel);
     return;
   }
+  // A PART from another channel leaves this one's list as it is.
+  if (part && !irc_text_ieq(channel, g_irc.chat_channel)) return;
   user_remove(sender);
   room_remove(sender);
   irc_log_add("-- %s left --", sender);
@@ -115,8 +158,14 @@ void irc_on_nick(const char* sender, const char* new_nick) {
   char old_nick[IRC_NICK_SIZE];
   text_copy(old_nick, sizeof old_nick, sender);
   if (irc_is_own_nick(old_nick)) {
-    text_copy(g_settings.irc_nick, sizeof g_settings.irc_nick, new_nick);
-    text_copy(g_settings.player_name, sizeof g_settings.player_name, g_settings.irc_nick);
+    // The wanted nick follows a change the player asked for, or one the server made while
+    // the session had its wanted nick; a fallback in use leaves it to be taken back.
+    bool on_fallback = !irc_text_ieq(g_irc.nick, g_settings.irc_nick);
+    bool asked = irc_text_ieq(new_nick, g_irc.requested_nick);
+    text_copy(g_irc.nick, sizeof g_irc.nick, new_nick);
+    if (asked || !on_fallback) text_copy(g_settings.irc_nick, sizeof g_settings.irc_nick, new_nick);
+    if (asked) g_irc.requested_nick[0] = '\0';
+    text_copy(g_settings.player_name, sizeof g_settings.player_name, g_irc.nick);
     sanitize_player_name();
   }
   rename_user(old_nick, new_nick);
@@ -134,11 +183,12 @@ void irc_on_names(const char* params) {
   if (!names || !irc_text_ieq(channel, g_irc.chat_channel)) return;
   const char* p = names + 1;
   for (;;) {
-    while (*p == ' ' || *p == '@' || *p == '%' || *p == '+') ++p;
+    while (*p == ' ') ++p;
     if (!*p) return;
     char name[IRC_NICK_SIZE];
     p = irc_read_word(p, name, sizeof name);
-    user_add(name);
+    const char* bare = irc_strip_name_prefixes(name);
+    if (bare[0]) user_add(bare);
   }
 }
 

@@ -2,6 +2,7 @@
 #include "app/settings.h"
 #include "app/status_line.h"
 #include "irc/irc_connect_steps.h"
+#include "irc/irc_link.h"
 #include "irc/irc_session.h"
 #include "net/name_lookup.h"
 #include "net/address_text.h"
@@ -35,12 +36,13 @@ int start_attempt(const NetAddress* address) {
   int started = net_connect_start(sock, address, &error_code);
   if (started == 1) {
     g_irc.socket = sock;
-    if (irc_begin_registration() != 0) {
+    g_irc.phase_ms = clock_ms();
+    if (irc_transport_up() != 0) {
       irc_log_add("!! send CAP/NICK/USER failed");
-      irc_disconnect();
+      irc_attempt_failed("IRC: send failed");
       return 0;
     }
-    irc_log_add("-- TCP up immediately, sent CAP+NICK+USER --");
+    if (!g_settings.irc_tls) irc_log_add("-- TCP up immediately, sent CAP+NICK+USER --");
     return 1;
   }
   if (started == 0) {
@@ -62,6 +64,15 @@ void report_dns_failure(int error_code) {
   status_set("IRC: DNS FAILED");
   g_irc.addresses.count = 0;
 }
+
+void start_lookup() {
+  irc_log_add("*** connecting to %s:%s as %s ***", g_settings.irc_server, g_settings.irc_port,
+              g_settings.irc_nick);
+  irc_log_add("-- resolving DNS (window may briefly freeze) --");
+  status_set("IRC: resolving %s ...", g_settings.irc_server);
+  g_irc.state = IRC_CONNECTING;
+  name_lookup_start(&g_server_lookup, g_settings.irc_server, g_settings.irc_port, 0);
+}
 }  // namespace
 
 void irc_order_addresses(NetAddressList* list) {
@@ -78,13 +89,26 @@ void irc_order_addresses(NetAddressList* list) {
 int irc_begin_registration() {
   net_set_nodelay(g_irc.socket);
   g_irc.state = IRC_REGISTERING;
-  g_irc.phase_ms = g_irc.activity_ms = clock_ms();
+  g_irc.phase_ms = g_irc.activity_ms = g_irc.last_line_ms = clock_ms();
+  g_irc.ping_sent_ms = 0;
   g_irc.cap_state = 1;
   g_irc.cap_sent_ms = g_irc.phase_ms;
+  g_irc.nick_tries = 1;
+  g_irc.nicklen = 0;
+  text_copy(g_irc.name_prefixes, sizeof g_irc.name_prefixes, "@%+");
+  text_copy(g_irc.nick, sizeof g_irc.nick, g_settings.irc_nick);
+  irc_queue_reset(&g_irc.out, g_irc.phase_ms);
   if (irc_sendf("CAP LS 302") != 0) return -1;
-  if (irc_sendf("NICK %s", g_settings.irc_nick) != 0) return -1;
-  if (irc_sendf("USER %s 0 * :Talvex Launcher User", g_settings.irc_nick) != 0) return -1;
-  return 0;
+  if (irc_sendf("NICK %s", g_irc.nick) != 0) return -1;
+  if (irc_sendf("USER %s 0 * :Talvex Launcher User", g_irc.nick) != 0) return -1;
+  return irc_link_flush();
+}
+
+int irc_transport_up() {
+  if (!g_settings.irc_tls) return irc_begin_registration();
+  net_set_nodelay(g_irc.socket);
+  g_irc.state = IRC_CONNECTING;
+  return irc_link_start_tls();
 }
 
 int irc_try_next_address() {
@@ -103,28 +127,39 @@ int irc_try_next_address() {
 }
 
 void irc_advance_address(const char* status_when_none_left) {
-  net_close(g_irc.socket);
-  g_irc.socket = NET_NO_SOCKET;
+  irc_link_close();
   g_irc.current_address++;
   g_irc.try_index++;
   if (irc_try_next_address()) return;
-  irc_disconnect();
-  status_set("%s", status_when_none_left);
+  irc_attempt_failed(status_when_none_left);
+}
+
+void irc_attempt_failed(const char* status) {
+  irc_close_session(false);
+  status_set("%s", status);
+  irc_plan_reconnect();
 }
 
 void irc_connect() {
   sanitize_irc_nick(g_settings.irc_nick);
+  // RECONN while a lost connection is being restored: at once, with the delays from the
+  // start and the channels kept.
+  int restoring = g_irc.reconnecting;
+  int extra_count = g_irc.extra_count;
   irc_disconnect();
+  g_irc.reconnecting = restoring;
+  if (restoring) g_irc.extra_count = extra_count;
   log_clear(&irc_log);
   irc_log.scroll_back = 0;
   g_irc.room_count = 0;
-  irc_log_add("*** connecting to %s:%s as %s ***", g_settings.irc_server, g_settings.irc_port,
-              g_settings.irc_nick);
-  irc_log_add("-- resolving DNS (window may briefly freeze) --");
-  status_set("IRC: resolving %s ...", g_settings.irc_server);
+  g_irc.auto_reconnect = 1;
+  start_lookup();
+}
 
-  g_irc.state = IRC_CONNECTING;
-  name_lookup_start(&g_server_lookup, g_settings.irc_server, g_settings.irc_port, 0);
+void irc_reconnect_now() {
+  sanitize_irc_nick(g_settings.irc_nick);
+  irc_close_session(false);
+  start_lookup();
 }
 
 bool irc_lookup_pending() { return g_server_lookup.running(); }
@@ -137,6 +172,7 @@ void irc_lookup_poll() {
   if (error_code != 0 || g_irc.addresses.count <= 0) {
     report_dns_failure(error_code);
     g_irc.state = IRC_OFFLINE;
+    irc_plan_reconnect();
     return;
   }
   irc_order_addresses(&g_irc.addresses);
@@ -151,19 +187,30 @@ void irc_lookup_poll() {
 
   if (!irc_try_next_address()) {
     irc_log_add("!! every address refused on first try");
-    status_set("IRC: all addresses refused");
-    irc_disconnect();
+    irc_attempt_failed("IRC: all addresses refused");
   }
 }
 
 void irc_disconnect() {
+  g_irc.auto_reconnect = 0;
+  g_irc.reconnecting = 0;
+  g_irc.reconnect_at_ms = 0;
+  g_irc.reconnect_step = 0;
+  g_irc.extra_count = 0;
+  irc_close_session(true);
+}
+
+void irc_close_session(bool send_quit) {
   g_server_lookup.abandon();
   if (g_irc.socket != NET_NO_SOCKET) {
-    if (g_irc.state >= IRC_WELCOMED) irc_sendf("QUIT :leaving");
-    platform_sleep_ms(20);  // lets the QUIT line leave before the close
-    net_close(g_irc.socket);
-    g_irc.socket = NET_NO_SOCKET;
+    if (send_quit && g_irc.state >= IRC_WELCOMED) {
+      irc_sendf("QUIT :leaving");
+      platform_sleep_ms(20);  // lets the QUIT line leave before the close
+    }
+    irc_link_close();
   }
+  irc_queue_reset(&g_irc.out, clock_ms());
+  g_irc.skipping_long_line = 0;
   g_irc.recv_len = 0;
   g_irc.recv_buf[0] = '\0';
   g_irc.state = IRC_OFFLINE;
@@ -178,6 +225,10 @@ void irc_disconnect() {
   g_irc.try_index = 0;
   g_irc.address_count = 0;
   for (int& joined : g_irc.lobby_joined) joined = 0;
+  for (int& refused : g_irc.lobby_refused) refused = 0;
+  g_irc.chat_settled = 0;
+  g_irc.requested_nick[0] = '\0';
+  g_irc.ping_sent_ms = 0;
   text_copy(g_irc.chat_channel, sizeof g_irc.chat_channel, IRC_LOBBY_CHANNELS[0]);
   g_irc.room_count = 0;
 }

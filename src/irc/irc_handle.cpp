@@ -19,7 +19,12 @@ void handle_notice(const char* params) {
 
 void handle_error(const char* params) {
   irc_log_add("!! IRC ERROR: %s", irc_strip_colon(params));
-  irc_disconnect();
+  irc_connection_lost("the server closed the link", true);
+}
+
+bool is_nick_refusal(const char* command) {
+  return std::strcmp(command, "432") == 0 || std::strcmp(command, "433") == 0 ||
+         std::strcmp(command, "436") == 0;
 }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -28,14 +33,14 @@ void dispatch(const char* sender, const char* command, const char* params) {
   if (std::strcmp(command, "PING") == 0) {
     irc_sendf("PONG :%s", irc_strip_colon(params));
   } else if (std::strcmp(command, "CAP") == 0 || std::strcmp(command, "001") == 0 ||
-             std::strcmp(command, "433") == 0) {
+             is_nick_refusal(command)) {
     irc_handle_registration(command, params);
   } else if (std::strcmp(command, "NOTICE") == 0) {
     handle_notice(params);
   } else if (std::strcmp(command, "JOIN") == 0) {
     irc_on_join(sender, irc_strip_colon(params));
   } else if (std::strcmp(command, "PART") == 0 || std::strcmp(command, "QUIT") == 0) {
-    irc_on_leave(sender, params);
+    irc_on_leave(sender, params, command[0] == 'P');
   } else if (std::strcmp(command, "KICK") == 0) {
     irc_on_kick(params);
   } else if (std::strcmp(command, "NICK") == 0) {
@@ -53,6 +58,14 @@ void dispatch(const char* sender, const char* command, const char* params) {
 }  // namespace
 
 void irc_handle_line(const char* line) {
+  // Message tags carry nothing this client uses.
+  if (line[0] == '@') {
+    const char* space = std::strchr(line, ' ');
+    if (!space) return;
+    line = irc_skip_spaces(space);
+  }
+  g_irc.last_line_ms = clock_ms();
+  g_irc.ping_sent_ms = 0;
   char work[IRC_LINE_SIZE];
   text_copy(work, sizeof work, line);
   if (g_irc.state < IRC_IN_CHANNEL) irc_log_add("<< %s", work);

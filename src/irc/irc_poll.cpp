@@ -3,6 +3,7 @@
 #include "app/settings.h"
 #include "app/status_line.h"
 #include "irc/irc_connect_steps.h"
+#include "irc/irc_link.h"
 #include "irc/irc_session.h"
 #include "platform/clock.h"
 
@@ -13,7 +14,34 @@ constexpr uint32_t WELCOME_MS = 90000;
 constexpr uint32_t SILENCE_NOTICE_MS = 15000;
 constexpr uint32_t STILL_WAITING_FROM_MS = 60000;
 
+void registration_begins() {
+  if (irc_begin_registration() != 0) {
+    irc_log_add("!! send CAP/NICK/USER failed; disconnecting.");
+    irc_attempt_failed("IRC: send failed");
+    return;
+  }
+  irc_log_add("-- TCP up, sent CAP+NICK+USER --");
+  status_set("IRC: registering as %s (try %d/%d) ...", g_irc.nick, g_irc.try_index,
+             g_irc.address_count);
+}
+
+void poll_handshake() {
+  int r = irc_link_handshake();
+  if (r > 0) {
+    registration_begins();
+  } else if (r < 0) {
+    irc_attempt_failed("IRC: TLS failed, not connected (see the IRC log)");
+  } else if (clock_ms() - g_irc.phase_ms > CONNECT_ATTEMPT_MS) {
+    irc_log_add("!! TLS handshake with %s timed out", g_settings.irc_server);
+    irc_attempt_failed("IRC: TLS handshake timed out");
+  }
+}
+
 void poll_connect_attempt() {
+  if (g_irc.tls_handshaking) {
+    poll_handshake();
+    return;
+  }
   int error_code = 0;
   int result = net_connect_check(g_irc.socket, &error_code);
   if (result < 0) {
@@ -28,14 +56,13 @@ void poll_connect_attempt() {
     return;
   }
   if (result > 0) {
-    if (irc_begin_registration() != 0) {
-      irc_log_add("!! send CAP/NICK/USER failed; disconnecting.");
-      irc_disconnect();
-      return;
+    if (!g_settings.irc_tls) {
+      registration_begins();
+    } else if (irc_transport_up() != 0) {
+      irc_attempt_failed("IRC: TLS failed, not connected (see the IRC log)");
+    } else {
+      g_irc.phase_ms = clock_ms();
     }
-    irc_log_add("-- TCP up, sent CAP+NICK+USER --");
-    status_set("IRC: registering as %s (try %d/%d) ...", g_settings.irc_nick, g_irc.try_index,
-               g_irc.address_count);
     return;
   }
   if (clock_ms() - g_irc.phase_ms > CONNECT_ATTEMPT_MS) {
@@ -53,19 +80,22 @@ void poll_registration_timers() {
   }
   uint32_t waited = now - g_irc.phase_ms;
   if (waited > WELCOME_MS) {
-    irc_log_add("!! no welcome (001) after 90s \xE2\x80\x94 server seems unresponsive.");
-    irc_log_add("!! try [ DALnet US ] (irc.dal.net, anycast) or the [ DALnet EU ] preset.");
+    irc_log_add("!! no welcome (001) from %s after 90s \xE2\x80\x94 server seems unresponsive.",
+                g_settings.irc_server);
+    irc_log_add("!! try another server or preset on the IRC settings screen.");
+    irc_attempt_failed("");
     status_set("IRC TIMEOUT \xE2\x80\x94 no welcome from %s", g_settings.irc_server);
-    irc_disconnect();
     return;
   }
   if (now - g_irc.activity_ms < SILENCE_NOTICE_MS) return;
   unsigned seconds = waited / 1000;
   if (waited >= STILL_WAITING_FROM_MS) {
-    irc_log_add("-- still waiting (%us) \xE2\x80\x94 DALnet ident lookup is slow,", seconds);
-    irc_log_add("-- if it doesn't connect soon try [ DALnet EU ] preset.");
+    irc_log_add("-- still waiting (%us) \xE2\x80\x94 %s may be slow to look up your ident,", seconds,
+                g_settings.irc_server);
+    irc_log_add("-- if it doesn't connect soon try another server or preset.");
   } else {
-    irc_log_add("-- waiting for DALnet welcome (%us, ident lookup is slow) --", seconds);
+    irc_log_add("-- waiting for the welcome from %s (%us, ident lookup may be slow) --",
+                g_settings.irc_server, seconds);
   }
   g_irc.activity_ms = now;
 }
@@ -82,6 +112,14 @@ void poll_session() {
   if (g_irc.state == IRC_REGISTERING) {
     poll_registration_timers();
     if (g_irc.socket == NET_NO_SOCKET) return;
+  } else {
+    irc_nick_reclaim_poll();
+    irc_keepalive_poll();
+    if (g_irc.socket == NET_NO_SOCKET) return;
+  }
+  if (irc_link_flush() < 0) {
+    irc_connection_lost("sending to the server failed", false);
+    return;
   }
   room_expire();
 }
@@ -96,6 +134,7 @@ int header_facts() {
 void irc_poll() {
   int before = header_facts();
   irc_lookup_poll();
+  irc_reconnect_poll();
   if (g_irc.socket != NET_NO_SOCKET) poll_session();
   if (header_facts() != before) redraw_request();
 }

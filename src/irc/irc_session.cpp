@@ -3,7 +3,9 @@
 #include <cstdarg>
 
 #include "app/settings.h"
+#include "irc/irc_link.h"
 #include "irc/irc_ops.h"
+#include "platform/clock.h"
 
 const char* const IRC_LOBBY_CHANNELS[IRC_LOBBY_COUNT] = {"#TalvexLauncher", "#TalvexLauncher-2",
                                                          "#duke3d-rooms"};
@@ -12,11 +14,20 @@ IrcSession g_irc;
 
 int irc_sendf(const char* fmt, ...) {
   if (g_irc.socket == NET_NO_SOCKET) return -1;
+  char line[24576];
   va_list ap;
   va_start(ap, fmt);
-  int result = net_vsendf_line(g_irc.socket, 1, fmt, ap);
+  int n = net_format_line(line, 1, fmt, ap);
   va_end(ap);
-  return result;
+  if (n < 0) return -1;
+  std::string text(line, static_cast<size_t>(n));
+  int kind = irc_line_kind(line);
+  std::string channel;
+  if (kind == IRC_LINE_ROOM) channel = text.substr(8, text.find(' ', 8) - 8);
+  irc_queue_line(&g_irc.out, text, kind, channel);
+  // Sent in the same frame when the budget allows; a failed link shows on the next read.
+  irc_link_flush();
+  return 0;
 }
 
 bool irc_in_channel() { return g_irc.state == IRC_IN_CHANNEL; }
@@ -47,4 +58,11 @@ int irc_lobby_index(const char* channel) {
   return -1;
 }
 
-bool irc_is_own_nick(const char* nick) { return nick[0] && irc_text_ieq(nick, g_settings.irc_nick); }
+const char* irc_first_joined_lobby() {
+  for (int i = 0; i < IRC_LOBBY_COUNT; ++i) {
+    if (g_irc.lobby_joined[i]) return IRC_LOBBY_CHANNELS[i];
+  }
+  return IRC_LOBBY_CHANNELS[0];
+}
+
+bool irc_is_own_nick(const char* nick) { return nick[0] && irc_text_ieq(nick, g_irc.nick); }

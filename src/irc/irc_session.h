@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "irc/irc_send_queue.h"
 #include "net/socket_ops.h"
 
 // The one IRC connection of the process, with the chat channel's users and the rooms
@@ -15,12 +16,19 @@ enum IrcState {
 };
 
 constexpr int IRC_LOBBY_COUNT = 3;
-constexpr int IRC_MAX_USERS = 128;
+constexpr int IRC_MAX_USERS = 1024;
 constexpr int IRC_MAX_ROOMS = 64;
-constexpr int IRC_RECV_SIZE = 8192;
-constexpr int IRC_LINE_SIZE = 320;
+// A server line is at most 512 bytes with its CR LF, after up to 8191 bytes of message
+// tags and their separating space; the buffer holds one such line and the start of the next.
+constexpr int IRC_LINE_MAX = 512;
+constexpr int IRC_TAGS_MAX = 8191;
+constexpr int IRC_RECV_SIZE = 2 * (IRC_LINE_MAX + IRC_TAGS_MAX + 1);
+constexpr int IRC_LINE_SIZE = IRC_LINE_MAX;  // one line without its tags, CR LF or zero end
 constexpr int IRC_NICK_SIZE = 32;
 constexpr int IRC_CHANNEL_SIZE = 64;
+constexpr int IRC_MAX_EXTRA_CHANNELS = 8;  // joined with /join, rejoined after a reconnect
+constexpr int IRC_NICK_TRIES = 5;          // nicks offered during one registration
+constexpr int IRC_DEFAULT_NICKLEN = 9;     // until the server's 005 says otherwise
 
 // Always in this order; announcements and withdrawals follow it.
 extern const char* const IRC_LOBBY_CHANNELS[IRC_LOBBY_COUNT];
@@ -36,8 +44,12 @@ struct RoomEntry {
   uint32_t last_seen_ms;
 };
 
+struct TlsStream;
+
 struct IrcSession {
   net_socket socket = NET_NO_SOCKET;
+  TlsStream* tls = nullptr;   // the TLS session over the socket when the switch is on
+  int tls_handshaking = 0;    // TCP is up, the TLS handshake is being stepped
   int state = IRC_OFFLINE;
   int cap_state = 0;  // 0 nothing sent, 1 CAP LS awaiting reply, 2 CAP END sent, 3 welcomed
   uint32_t cap_sent_ms = 0;
@@ -49,7 +61,26 @@ struct IrcSession {
   int address_count = 0;
   char recv_buf[IRC_RECV_SIZE] = {0};
   int recv_len = 0;
+  int skipping_long_line = 0;  // the bytes up to the next line feed belong to a dropped line
   int lobby_joined[IRC_LOBBY_COUNT] = {0, 0, 0};
+  int lobby_refused[IRC_LOBBY_COUNT] = {0, 0, 0};
+  int chat_settled = 0;  // the chat channel was chosen by a join since the welcome
+  char nick[IRC_NICK_SIZE] = "";           // the session's nick, as the server last said it
+  char requested_nick[IRC_NICK_SIZE] = "";  // asked for with /nick, not yet granted
+  int nick_tries = 0;                       // nicks offered in this registration
+  int nicklen = 0;                          // the server's NICKLEN; 0 until 005 names it
+  char name_prefixes[16] = "@%+";           // the server's PREFIX symbols
+  uint32_t nick_reclaim_ms = 0;             // last try to take back the wanted nick
+  uint32_t last_line_ms = 0;                // last line from the server
+  uint32_t ping_sent_ms = 0;                // our PING after a silence; 0 when none is out
+  char extra_channels[IRC_MAX_EXTRA_CHANNELS][IRC_CHANNEL_SIZE] = {};
+  int extra_count = 0;
+  // Reconnection after a connection lost without the player asking.
+  int auto_reconnect = 0;    // the player wants to be online: set by connect, cleared by stop
+  int reconnecting = 0;      // a lost connection is being restored
+  int reconnect_step = 0;    // index into the delay table of the next wait
+  uint32_t reconnect_at_ms = 0;  // when the next attempt starts; 0 when none is planned
+  IrcSendQueue out;
   char chat_channel[IRC_CHANNEL_SIZE] = "#TalvexLauncher";
   char users[IRC_MAX_USERS][IRC_NICK_SIZE] = {};
   int user_count = 0;
@@ -68,13 +99,25 @@ bool irc_lookup_pending();
 void irc_lookup_poll();
 int irc_try_next_address();
 void irc_poll();
-void irc_disconnect();
+void irc_disconnect();  // the player's stop: no reconnection follows
+// The link went away without the player asking: closes it and plans a reconnection.
+void irc_connection_lost(const char* why, bool send_quit);
+void irc_reconnect_poll();
+void irc_keepalive_poll();  // PING after a silence, a lost connection when none answers
+void irc_nick_reclaim_poll();  // takes back the wanted nick when the session uses another
+void irc_remember_channel(const char* channel);  // joined with /join: rejoined after a reconnect
+void irc_forget_channel(const char* channel);
+int irc_reconnect_seconds_left();  // -1 when no reconnection is planned
 void irc_order_addresses(NetAddressList* list);
 void sanitize_channel(char* channel64);
 bool irc_in_channel();
 
 // Server lines.
 int irc_read_lines();
+// Feeds received bytes through the line reader (whole lines only, oversized ones dropped).
+void irc_take_bytes(const char* bytes, int n);
+void irc_apply_isupport(const char* params);  // 005
+
 void irc_handle_line(const char* line);
 void irc_handle_registration(const char* command, const char* params);
 void irc_handle_numeric(const char* command, const char* params);
@@ -95,9 +138,11 @@ void room_upsert(const char* nick, const char* ipv4, const char* ipv6, int port,
 void room_remove(const char* nick);
 void room_expire();
 void room_announce_tick();
+void room_announce_joined(int lobby);  // that lobby channel was just joined
 
 // Small text helpers shared by the IRC files.
 bool irc_text_ieq(const char* a, const char* b);
 bool irc_prefix_ieq(const char* text, const char* prefix);
 int irc_lobby_index(const char* channel);  // 0..2, or -1 for any other channel
 bool irc_is_own_nick(const char* nick);
+const char* irc_first_joined_lobby();  // where chat goes back to; the first lobby when none is joined

@@ -38,9 +38,15 @@ void wire_word(char* out64, const char* text) {
 }
 }  // namespace
 
-void room_announce() {
+namespace {
+// Sends the announcement to the joined lobby channels (only to `only` when it is 0..2);
+// false when the room has no usable address yet.
+bool announce_to(int only) {
   const char* ipv4 = is_valid_ipv4(own_ipv4) ? own_ipv4 : "-";
   const char* ipv6 = (own_ipv6[0] && is_global_ipv6(own_ipv6)) ? own_ipv6 : "-";
+  // A room without an address cannot be joined: wait until discovery found one (the tick
+  // comes back every frame until then).
+  if (ipv4[0] == '-' && ipv6[0] == '-') return false;
   const char* label = room_label();
   const char* mode = g_lobby.game_mode[0] ? g_lobby.game_mode : "-";
   int locked = (g_settings.room_password_on && g_settings.room_password[0]) ? 1 : 0;
@@ -50,12 +56,24 @@ void room_announce() {
   wire_word(wire_label, label);
   wire_word(wire_mode, mode);
   for (int i = 0; i < IRC_LOBBY_COUNT; ++i) {
-    if (!g_irc.lobby_joined[i]) continue;
+    if (!g_irc.lobby_joined[i] || (only >= 0 && i != only)) continue;
     irc_sendf("PRIVMSG %s :!ROOM %s %s %d %d %s %s", IRC_LOBBY_CHANNELS[i], ipv4, ipv6, port,
               locked, wire_label, wire_mode);
   }
-  room_upsert(g_settings.irc_nick, ipv4, ipv6, port, locked, label, mode);
-  g_irc.last_announce_ms = clock_ms();
+  room_upsert(g_irc.nick, ipv4, ipv6, port, locked, label, mode);
+  return true;
+}
+
+bool announcing() { return g_irc.state == IRC_IN_CHANNEL && g_lobby.hosting && g_app.return_to_irc; }
+}  // namespace
+
+void room_announce() {
+  if (announce_to(-1)) g_irc.last_announce_ms = clock_ms();
+}
+
+void room_announce_joined(int lobby) {
+  // A lobby channel joined after the room went out (a slower JOIN, a rejoin) hears it at once.
+  if (announcing() && g_irc.last_announce_ms != 0) announce_to(lobby);
 }
 
 void room_withdraw() {
@@ -65,7 +83,7 @@ void room_withdraw() {
 }
 
 void room_announce_tick() {
-  if (g_irc.state != IRC_IN_CHANNEL || !g_lobby.hosting || !g_app.return_to_irc) return;
+  if (!announcing()) return;
   bool never = g_irc.last_announce_ms == 0;
   if (never || clock_ms() - g_irc.last_announce_ms >= ANNOUNCE_EVERY_MS) room_announce();
 }

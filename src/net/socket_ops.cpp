@@ -257,6 +257,17 @@ int net_recv(net_socket sock, char* buf, int len, int* would_block) {
   return static_cast<int>(r);
 }
 
+int net_send(net_socket sock, const char* buf, int len, int* would_block) {
+  if (would_block) *would_block = 0;
+  if (len <= 0) return 0;
+  // MSG_NOSIGNAL: a peer that vanished must give -1 here, never kill the process.
+  ssize_t r = send(sock, buf, static_cast<size_t>(len), MSG_NOSIGNAL);
+  if (r < 0 && would_block) {
+    *would_block = (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) ? 1 : 0;
+  }
+  return static_cast<int>(r);
+}
+
 int net_last_error() { return errno; }
 
 NetErrorKind net_error_kind(int code) {

@@ -55,6 +55,7 @@ int net_poll_readable(const net_socket* socks, int n, int* ready);
 // Plain receive/send on a non-blocking socket: bytes moved, 0 for an orderly close (recv),
 // -1 with *would_block set when nothing could move now.
 int net_recv(net_socket sock, char* buf, int len, int* would_block);
+int net_send(net_socket sock, const char* buf, int len, int* would_block);
 
 // The error of the last failed socket call on this thread.
 int net_last_error();

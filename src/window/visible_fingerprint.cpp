@@ -47,6 +47,9 @@ void add_room(Fnv* f) {
 void add_irc(Fnv* f) {
   f->value(g_irc.state);
   f->text(g_irc.chat_channel);
+  f->text(g_irc.nick);
+  f->value(irc_reconnect_seconds_left());
+  for (int i = 0; i < IRC_LOBBY_COUNT; ++i) f->value(g_irc.lobby_joined[i] | (g_irc.lobby_refused[i] << 1));
   f->value(g_irc.user_count);
   for (int i = 0; i < g_irc.user_count && i < IRC_MAX_USERS; ++i) f->text(g_irc.users[i]);
   f->value(g_irc.room_count);

@@ -20,9 +20,9 @@ TEST(MessageLog, LongTextIsCutToRowWidth) {
   chat_log_add("%s", text.c_str());
   EXPECT_EQ(std::strlen(chat_log.row(0)), 159u);
   log_clear(&irc_log);
-  std::string long_irc(400, 'y');
+  std::string long_irc(700, 'y');
   irc_log_add("%s", long_irc.c_str());
-  EXPECT_EQ(std::strlen(irc_log.row(0)), 319u);
+  EXPECT_EQ(std::strlen(irc_log.row(0)), 639u);
 }
 
 TEST(StatusLine, KeepsAtMost255Bytes) {

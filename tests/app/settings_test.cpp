@@ -190,13 +190,17 @@ TEST_F(SettingsTest, IrcNickSanitiser) {
   }
 }
 
-TEST_F(SettingsTest, SaveWritesSixLinesInOrder) {
+TEST_F(SettingsTest, SaveWritesSevenLinesInOrder) {
+  // A file from before the TLS switch loads with the switch off.
   write_file("# old\nirc_nick=Zed\nunknown=1\nnick=Ann\n");
+  g_settings.irc_tls = 1;
   config_load();
   std::strcpy(g_settings.maps_dir, "/srv/maps");
+  EXPECT_EQ(g_settings.irc_tls, 1);  // what the file does not name stays as it was
+  g_settings.irc_tls = 0;
   config_save();
   EXPECT_EQ(read_file(), std::string(SAVED_HEAD) +
-                             "nick=Ann\nexe=duke3d_w32.exe\nmapsdir=/srv/maps\nirc_nick=Zed\n");
+                             "nick=Ann\nexe=duke3d_w32.exe\nmapsdir=/srv/maps\nirc_nick=Zed\nirc_tls=0\n");
   EXPECT_EQ(files_in_dir(), 1);  // no temporary file left beside it
 
   settings_reset_defaults();
@@ -204,6 +208,27 @@ TEST_F(SettingsTest, SaveWritesSixLinesInOrder) {
   EXPECT_STREQ(g_settings.player_name, "Ann");
   EXPECT_STREQ(g_settings.maps_dir, "/srv/maps");
   EXPECT_STREQ(g_settings.irc_nick, "Zed");
+}
+
+TEST_F(SettingsTest, TlsSwitchIsKeptAndTheEnvironmentSetsItAtStart) {
+  settings_reset_defaults();
+  EXPECT_EQ(g_settings.irc_tls, 0);
+  g_settings.irc_tls = 1;
+  config_save();
+  settings_reset_defaults();
+  config_load();
+  EXPECT_EQ(g_settings.irc_tls, 1);
+  struct Case {
+    const char* env;
+    int expected;
+  } cases[] = {{"0", 0}, {"1", 1}, {"", 1}, {"yes", 1}};
+  for (const Case& c : cases) {
+    setenv("TALVEX_IRC_TLS", c.env, 1);
+    settings_reset_defaults();
+    config_load();
+    EXPECT_EQ(g_settings.irc_tls, c.expected) << c.env;
+  }
+  unsetenv("TALVEX_IRC_TLS");
 }
 
 TEST_F(SettingsTest, FailedSaveKeepsOldFile) {

@@ -1,6 +1,7 @@
 // Against a real ngircd on loopback: the session in this process and a second client
 // (a plain IRC client scripted by the test) meet in the lobby channels, chat, and find
 // each other's rooms. Runs over IPv4 and IPv6.
+#include <regex>
 #include <string>
 
 #include "app/app_state.h"
@@ -141,13 +142,13 @@ TEST_P(E2eIrcNgircd, HostedRoomIsAnnouncedToOthersAndWithdrawn) {
   EXPECT_TRUE(bob.wait_containing("QUIT :\"leaving\""));  // ngircd quotes the reason
 }
 
-TEST_P(E2eIrcNgircd, TakenNickIsRetriedWithUnderscore) {
+TEST_P(E2eIrcNgircd, TakenNickGetsANumberedOne) {
   PeerLines first;
   ASSERT_TRUE(connect_other(&first, "Duke", "#TalvexLauncher"));
   ASSERT_TRUE(session_in_channel()) << irc_log_text();
-  EXPECT_STREQ(g_settings.irc_nick, "Duke_");
-  EXPECT_TRUE(irc_log_has("-- nick in use, retrying as Duke_ --"));
-  EXPECT_TRUE(first.wait_containing(":Duke_!"));
+  EXPECT_TRUE(std::regex_match(std::string(g_irc.nick), std::regex("Duke[0-9][0-9]"))) << g_irc.nick;
+  EXPECT_STREQ(g_settings.irc_nick, "Duke");
+  EXPECT_TRUE(first.wait_containing(":" + std::string(g_irc.nick) + "!"));
 }
 
 TEST_P(E2eIrcNgircd, ChatCommandsAgainstARealServer) {
@@ -284,6 +285,75 @@ TEST_P(E2eIrcNgircd, HostFromMenuNeverAnnounces) {
   navigation_apply();
   EXPECT_EQ(g_app.screen, MENU);
   EXPECT_TRUE(nothing_before_marker(&bob, "!ROOM"));
+}
+
+// The server goes away and comes back on the same port: the session returns to every
+// channel and announces its room again, without a click.
+TEST_P(E2eIrcNgircd, ServerRestartBringsTheSessionAndItsRoomBack) {
+  g_app.screen = IRC_LOBBY;
+  ASSERT_TRUE(session_in_channel()) << irc_log_text();
+  submit("/join #clanwar");
+  ASSERT_TRUE(pump_irc_until([] { return g_irc.extra_count == 1; }));
+  text_copy(own_ipv4, sizeof own_ipv4, "203.0.113.5");
+  g_lobby.hosting = 1;
+  g_app.return_to_irc = 1;
+  ASSERT_TRUE(pump_irc_until([] { return room_find("Duke") >= 0; }));
+
+  ASSERT_TRUE(ngircd.restart());
+  ASSERT_TRUE(pump_irc_until([] { return irc_reconnect_seconds_left() > 0; }, 5000)) << irc_log_text();
+  PeerLines observer;
+  ASSERT_TRUE(connect_other(&observer, "Watcher", "#duke3d-rooms,#clanwar"));
+  clock_advance_fake(5000);
+  EXPECT_TRUE(observer.wait_containing("PRIVMSG #duke3d-rooms :!ROOM 203.0.113.5 - 23514 0", 5000))
+      << irc_log_text();
+  EXPECT_TRUE(observer.has_containing(":Duke!"));
+  EXPECT_TRUE(observer.has_containing("JOIN :#clanwar"));
+  EXPECT_TRUE(all_lobbies_joined());
+}
+
+// ngircd as installed: nicks of at most 9 characters.
+class E2eNgircdDefaults : public IrcTest {
+ protected:
+  NgircdServer ngircd;
+  void SetUp() override {
+    IrcTest::SetUp();
+    if (!NgircdServer::available()) GTEST_SKIP() << "ngircd is not installed (package ngircd)";
+    ASSERT_TRUE(ngircd.start(NgircdServer::DEFAULT_LIMITS)) << "ngircd did not start";
+    set_irc_server("127.0.0.1", ngircd.port());
+    text_copy(g_settings.irc_nick, sizeof g_settings.irc_nick, "DukePlayer");
+  }
+};
+
+TEST_F(E2eNgircdDefaults, DefaultNickJoinsWithAFittingNick) {
+  irc_connect();
+  ASSERT_TRUE(pump_irc_until(all_lobbies_joined)) << irc_log_text();
+  EXPECT_STREQ(g_irc.nick, "DukePlaye");
+  EXPECT_TRUE(irc_log_has("-- nick DukePlayer refused (432"));
+  ASSERT_TRUE(pump_irc_until([] { return user_find("DukePlaye") >= 0; }));
+}
+
+TEST_F(E2eNgircdDefaults, CollisionWithANineLetterHolderGetsANumberedNick) {
+  PeerLines holder;
+  ASSERT_TRUE(irc_peer_join(&holder, "127.0.0.1", ngircd.port(), "DukePlaye", "#TalvexLauncher"));
+  irc_connect();
+  ASSERT_TRUE(pump_irc_until(all_lobbies_joined)) << irc_log_text();
+  EXPECT_TRUE(std::regex_match(std::string(g_irc.nick), std::regex("DukePla[0-9][0-9]"))) << g_irc.nick;
+  EXPECT_TRUE(holder.wait_containing(":" + std::string(g_irc.nick) + "!"));
+}
+
+TEST_F(E2eNgircdDefaults, RefusedFirstLobbyMovesChatToTheSecond) {
+  PeerLines op;
+  ASSERT_TRUE(irc_peer_join(&op, "127.0.0.1", ngircd.port(), "Op", "#TalvexLauncher"));
+  op.send("MODE #TalvexLauncher +i");
+  ASSERT_TRUE(op.wait_containing("MODE #TalvexLauncher +i"));
+  irc_connect();
+  ASSERT_TRUE(pump_irc_until([] { return g_irc.lobby_joined[1] && g_irc.lobby_joined[2]; })) << irc_log_text();
+  EXPECT_TRUE(irc_log_has("!! lobby #TalvexLauncher refused the join (473): "));
+  EXPECT_STREQ(g_irc.chat_channel, "#TalvexLauncher-2");
+  PeerLines bob;
+  ASSERT_TRUE(irc_peer_join(&bob, "127.0.0.1", ngircd.port(), "Bob", "#TalvexLauncher-2"));
+  submit("can you read this");
+  EXPECT_TRUE(bob.wait_containing("PRIVMSG #TalvexLauncher-2 :can you read this"));
 }
 
 INSTANTIATE_TEST_SUITE_P(E2eLoopback, E2eIrcNgircd, ::testing::Values("127.0.0.1", "::1"),

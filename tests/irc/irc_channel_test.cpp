@@ -119,11 +119,10 @@ TEST_F(ScriptedIrc, RoomsComeAndGoWithTheirHosts) {
 TEST_F(ScriptedIrc, HostileLinesStayWithinTheirTables) {
   ASSERT_TRUE(bring_in_channel());
   const std::string head = ":ann!a@h PRIVMSG #TalvexLauncher :";
-  ASSERT_TRUE(feed(head + std::string(400, 'x')));  // handled as its first 319 characters
-  EXPECT_TRUE(irc_log_has("<ann> " + std::string(319 - head.size(), 'x')));
-  EXPECT_FALSE(irc_log_has(std::string(320 - head.size(), 'x')));
+  ASSERT_TRUE(feed(head + std::string(400, 'x')));  // within 512 bytes: handled whole
+  EXPECT_TRUE(irc_log_has("<ann> " + std::string(400, 'x')));
 
-  // 9000 bytes without a line feed: the first 8191 are dropped, the rest is one junk line.
+  // 9000 bytes without a line feed: longer than any line, dropped whole up to its end.
   ASSERT_TRUE(client.peer.send_raw(std::string(9000, 'y') + "\r\n"));
   ASSERT_TRUE(client.sync());
   EXPECT_EQ(g_irc.state, IRC_IN_CHANNEL);
@@ -133,9 +132,10 @@ TEST_F(ScriptedIrc, HostileLinesStayWithinTheirTables) {
                            ":s 474", "CAP", ":s CAP *", "ERRO", ":::: :::", ":s 999"}) {
     ASSERT_TRUE(feed(line)) << line;
   }
-  for (int i = 0; i < 140; ++i) {
+  for (int i = 0; i < IRC_MAX_USERS + 12; ++i) {
     std::string nick = "user" + std::to_string(i);
     ASSERT_TRUE(client.send(":" + nick + "!u@h JOIN :#TalvexLauncher"));
+    if (i >= 140) continue;
     ASSERT_TRUE(client.send(":" + nick + "!u@h PRIVMSG #TalvexLauncher-2 :!ROOM 10.0.0." +
                             std::to_string(i % 250 + 1) + " - 23514 0 x y"));
   }

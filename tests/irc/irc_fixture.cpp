@@ -15,6 +15,7 @@
 #include "net/address_discovery.h"
 #include "platform/clock.h"
 #include "platform/text_copy.h"
+#include "ui/screens/irc_lobby_screen.h"
 
 namespace {
 // What the IRC tests change in records other tests also read; put back afterwards.
@@ -26,6 +27,7 @@ struct SavedGlobals {
   char ipv4[sizeof own_ipv4];
   char ipv6[sizeof own_ipv6];
   int return_to_irc;
+  Screen screen;
 } g_saved;
 }  // namespace
 
@@ -37,6 +39,9 @@ void IrcTest::SetUp() {
   text_copy(g_saved.ipv4, sizeof g_saved.ipv4, own_ipv4);
   text_copy(g_saved.ipv6, sizeof g_saved.ipv6, own_ipv6);
   g_saved.return_to_irc = g_app.return_to_irc;
+  g_saved.screen = g_app.screen;
+  // The line budget has tests of its own; elsewhere it would only slow the dialogues down.
+  irc_send_budget_set({1 << 20, 0});
   clock_set_fake(1000);
   irc_disconnect();
   log_clear(&irc_log);
@@ -64,11 +69,31 @@ void IrcTest::TearDown() {
   text_copy(own_ipv4, sizeof own_ipv4, g_saved.ipv4);
   text_copy(own_ipv6, sizeof own_ipv6, g_saved.ipv6);
   g_app.return_to_irc = g_saved.return_to_irc;
+  g_app.screen = g_saved.screen;
+  irc_send_budget_set(IRC_DEFAULT_BUDGET);
 }
 
 void set_irc_server(const std::string& host, int port) {
   text_copy(g_settings.irc_server, sizeof g_settings.irc_server, host.c_str());
   text_copy(g_settings.irc_port, sizeof g_settings.irc_port, std::to_string(port).c_str());
+}
+
+void irc_type(const std::string& text) {
+  char input[1100];
+  text_copy(input, sizeof input, text.c_str());
+  irc_chat_submit(input);
+}
+
+std::string irc_header_title_text() {
+  char text[256];
+  irc_header_title(text, sizeof text);
+  return text;
+}
+
+std::string irc_header_state_text() {
+  char text[128];
+  irc_header_state(text, sizeof text);
+  return text;
 }
 
 int irc_log_count(const std::string& needle) {

@@ -19,6 +19,11 @@ bool irc_log_has(const std::string& needle);
 int irc_log_count(const std::string& needle);
 std::string irc_log_text();  // every row, one per line, for failure messages
 void set_irc_server(const std::string& host, int port);
+// Types text into the IRC lobby's input and presses Return.
+void irc_type(const std::string& text);
+// The IRC lobby header's two texts as the screen would draw them now.
+std::string irc_header_title_text();
+std::string irc_header_state_text();
 
 // irc_connect, then the frames' share of it until the server's name lookup answered and
 // the first connect started (bounded by real time).

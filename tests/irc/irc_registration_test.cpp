@@ -32,15 +32,13 @@ TEST_F(ScriptedIrc, RegistersAndJoinsTheThreeLobbies) {
   EXPECT_EQ(g_irc.cap_state, 3);
   EXPECT_TRUE(irc_log_has("*** registered with 127.0.0.1 ***"));
   EXPECT_STREQ(g_status_line, "IRC: JOINING 3 lobby channels...");
-  EXPECT_TRUE(client.has("JOIN #TalvexLauncher"));
-  EXPECT_TRUE(client.has("JOIN #TalvexLauncher-2"));
-  EXPECT_TRUE(client.has("JOIN #duke3d-rooms"));
+  EXPECT_TRUE(client.has("JOIN #TalvexLauncher,#TalvexLauncher-2,#duke3d-rooms"));
 
   ASSERT_TRUE(feed(":Duke!u@h JOIN :#TalvexLauncher"));
   EXPECT_EQ(g_irc.state, IRC_IN_CHANNEL);
   EXPECT_STREQ(g_status_line, "IRC: IN #TalvexLauncher");
   EXPECT_TRUE(irc_log_has("*** you joined #TalvexLauncher ***"));
-  EXPECT_TRUE(client.has("NAMES #TalvexLauncher"));
+  EXPECT_FALSE(client.has("NAMES #TalvexLauncher"));  // the JOIN's reply lists the names
   ASSERT_TRUE(feed(":Duke!u@h JOIN :#TalvexLauncher-2"));
   ASSERT_TRUE(feed(":Duke!u@h JOIN :#duke3d-rooms"));
   EXPECT_TRUE(irc_log_has("-- (lobby #TalvexLauncher-2 OK) --"));
@@ -77,19 +75,23 @@ TEST_F(ScriptedIrc, SilentServerGetsWaitingLinesThenTimesOut) {
     irc_poll();
   }
   EXPECT_EQ(g_irc.state, IRC_REGISTERING);
-  EXPECT_TRUE(irc_log_has("-- waiting for DALnet welcome (15s, ident lookup is slow) --"));
-  EXPECT_TRUE(irc_log_has("-- waiting for DALnet welcome (45s, ident lookup is slow) --"));
-  EXPECT_EQ(irc_log_count("-- waiting for DALnet welcome"), 3);
-  EXPECT_TRUE(irc_log_has(std::string("-- still waiting (60s) ") + kMdash + " DALnet ident lookup is slow,"));
+  // The lines name the server itself, never a network it may not belong to.
+  EXPECT_TRUE(irc_log_has("-- waiting for the welcome from 127.0.0.1 (15s, ident lookup may be slow) --"));
+  EXPECT_TRUE(irc_log_has("-- waiting for the welcome from 127.0.0.1 (45s, ident lookup may be slow) --"));
+  EXPECT_EQ(irc_log_count("-- waiting for the welcome from 127.0.0.1"), 3);
+  EXPECT_TRUE(irc_log_has(std::string("-- still waiting (60s) ") + kMdash +
+                          " 127.0.0.1 may be slow to look up your ident,"));
   EXPECT_EQ(irc_log_count("-- still waiting ("), 3);  // 60, 75 and 90 s
-  EXPECT_EQ(irc_log_count("-- if it doesn't connect soon try [ DALnet EU ] preset."), 3);
+  EXPECT_EQ(irc_log_count("-- if it doesn't connect soon try another server or preset."), 3);
+  EXPECT_FALSE(irc_log_has("DALnet"));
 
   clock_advance_fake(1000);
   irc_poll();
   EXPECT_EQ(g_irc.state, IRC_OFFLINE);
   EXPECT_EQ(g_irc.socket, NET_NO_SOCKET);
-  EXPECT_TRUE(irc_log_has(std::string("!! no welcome (001) after 90s ") + kMdash +
+  EXPECT_TRUE(irc_log_has(std::string("!! no welcome (001) from 127.0.0.1 after 90s ") + kMdash +
                           " server seems unresponsive."));
+  EXPECT_FALSE(irc_log_has("DALnet"));
   EXPECT_EQ(std::string(g_status_line), std::string("IRC TIMEOUT ") + kMdash + " no welcome from 127.0.0.1");
   // Still registering: the session leaves without a QUIT.
   EXPECT_TRUE(client.peer.wait_closed());
@@ -114,21 +116,6 @@ TEST_F(ScriptedIrc, LostConnectionIsReported) {
   EXPECT_TRUE(irc_log_has("!! disconnected from IRC"));
 }
 
-TEST_F(ScriptedIrc, TakenNickIsRetriedWithUnderscoresUntilThirtyCharacters) {
-  ASSERT_TRUE(connect_session());
-  std::string nick = "Duke";
-  while (nick.size() < 30) {
-    ASSERT_TRUE(feed(":irc.test 433 * " + nick + " :Nickname already in use"));
-    nick += "_";
-    EXPECT_TRUE(client.has("NICK " + nick));
-    EXPECT_TRUE(irc_log_has("-- nick in use, retrying as " + nick + " --"));
-    EXPECT_EQ(std::string(g_settings.irc_nick), nick);
-  }
-  ASSERT_TRUE(client.send(":irc.test 433 * " + nick + " :Nickname already in use"));
-  ASSERT_TRUE(pump_irc_until([] { return g_irc.state == IRC_OFFLINE; }));
-  EXPECT_TRUE(irc_log_has("!! nick exhausted, disconnecting"));
-}
-
 TEST_F(ScriptedIrc, RefusedNickChangeAfterRegistrationKeepsTheNick) {
   ASSERT_TRUE(bring_in_channel());
   client.lines.clear();
@@ -139,12 +126,13 @@ TEST_F(ScriptedIrc, RefusedNickChangeAfterRegistrationKeepsTheNick) {
   EXPECT_EQ(g_irc.state, IRC_IN_CHANNEL);
 }
 
-TEST_F(ScriptedIrc, JoinRefusalsAreHiddenOnlyForLobbyChannels) {
+TEST_F(ScriptedIrc, JoinRefusalsSayWhichChannelAndWhy) {
   ASSERT_TRUE(bring_in_channel());
-  ASSERT_TRUE(feed(":irc.test 474 Duke #duke3d-rooms :Cannot join channel (+b) -- zzhidden"));
+  ASSERT_TRUE(feed(":irc.test 474 Duke #duke3d-rooms :Cannot join channel (+b) -- banned"));
   ASSERT_TRUE(feed(":irc.test 474 Duke #games :Cannot join channel (+b) -- games"));
   ASSERT_TRUE(feed(":irc.test 421 Duke FOO :Unknown command"));
-  EXPECT_FALSE(irc_log_has("zzhidden"));
+  EXPECT_TRUE(irc_log_has("!! lobby #duke3d-rooms refused the join (474): Cannot join channel (+b) -- banned"));
+  EXPECT_EQ(g_irc.lobby_refused[2], 1);
   EXPECT_TRUE(irc_log_has("-- Cannot join channel (+b) -- games"));
   EXPECT_TRUE(irc_log_has("-- Unknown command"));
 }

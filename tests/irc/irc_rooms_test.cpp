@@ -77,7 +77,7 @@ TEST_F(IrcTest, UsersTableIgnoresEmptyDuplicateAndOverflow) {
   user_add("Bob");
   user_add("bob");
   EXPECT_EQ(g_irc.user_count, 1);
-  for (int i = 0; i < 200; ++i) user_add(("u" + std::to_string(i)).c_str());
+  for (int i = 0; i < IRC_MAX_USERS + 72; ++i) user_add(("u" + std::to_string(i)).c_str());
   EXPECT_EQ(g_irc.user_count, IRC_MAX_USERS);
   user_remove("BOB");
   EXPECT_EQ(g_irc.user_count, IRC_MAX_USERS - 1);

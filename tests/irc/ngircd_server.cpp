@@ -32,15 +32,23 @@ bool NgircdServer::available() { return !ngircd_path().empty(); }
 bool NgircdServer::spawn(const std::string& listen, const std::vector<std::string>& wrapper) {
   std::string binary = ngircd_path();
   if (binary.empty()) return false;
-  dir_ = make_temp_dir("ngircd");
-  port_ = free_tcp_port();
+  if (dir_.empty()) {
+    dir_ = make_temp_dir("ngircd");
+    port_ = free_tcp_port();
+    if (!tls_cert_.empty()) tls_port_ = free_tcp_port();
+  }
   std::string conf = dir_ + "/ngircd.conf";
   std::ofstream(conf) << "[Global]\n  Name = irc.test.local\n  Info = test\n"
                       << "  Listen = " << listen << "\n  Ports = " << port_ << "\n"
                       << "  MotdPhrase = test server\n"
                       << "[Limits]\n  MaxConnectionsIP = 0\n  MaxPenaltyTime = 0\n"
-                      << "  MaxNickLength = 30\n  PingTimeout = 600\n  PongTimeout = 600\n"
+                      << (limits_ == RAISED_LIMITS ? "  MaxNickLength = 30\n" : "")
+                      << "  PingTimeout = 600\n  PongTimeout = 600\n"
                       << "[Options]\n  Ident = no\n  DNS = no\n  PAM = no\n";
+  if (!tls_cert_.empty()) {
+    std::ofstream(conf, std::ios::app) << "[SSL]\n  CertFile = " << tls_cert_ << "\n  KeyFile = " << tls_key_
+                                       << "\n  DHFile = " << tls_dh_ << "\n  Ports = " << tls_port_ << "\n";
+  }
   std::string log = log_path();
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -62,8 +70,7 @@ bool NgircdServer::spawn(const std::string& listen, const std::vector<std::strin
 
 std::string NgircdServer::log_path() const { return dir_ + "/ngircd.log"; }
 
-bool NgircdServer::start() {
-  if (!spawn("127.0.0.1,::1", {})) return false;
+bool NgircdServer::wait_listening() {
   for (int attempt = 0; attempt < 500; ++attempt) {  // listens within 50 ms; a busy machine is slower
     LinePeer v4;
     LinePeer v6;
@@ -72,6 +79,16 @@ bool NgircdServer::start() {
   }
   stop();
   return false;
+}
+
+bool NgircdServer::start(Limits limits) {
+  limits_ = limits;
+  return spawn("127.0.0.1,::1", {}) && wait_listening();
+}
+
+bool NgircdServer::restart() {
+  end_process();
+  return spawn("127.0.0.1,::1", {}) && wait_listening();
 }
 
 bool NgircdServer::start_in(const std::string& listen, const std::vector<std::string>& wrapper) {
@@ -85,6 +102,16 @@ bool NgircdServer::start_in(const std::string& listen, const std::vector<std::st
 }
 
 void NgircdServer::stop() {
+  end_process();
+  // The configuration and log go with the server.
+  if (!dir_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+    dir_.clear();
+  }
+}
+
+void NgircdServer::end_process() {
   if (pid_ > 0) {
     kill(pid_, SIGTERM);
     bool ended = false;
@@ -97,11 +124,5 @@ void NgircdServer::stop() {
       waitpid(pid_, nullptr, 0);
     }
     pid_ = -1;
-  }
-  // The configuration and log go with the server.
-  if (!dir_.empty()) {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-    dir_.clear();
   }
 }

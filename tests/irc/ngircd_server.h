@@ -10,7 +10,18 @@ class NgircdServer {
  public:
   ~NgircdServer() { stop(); }
   static bool available();  // ngircd is installed
-  bool start();
+  // Raised limits (30-character nicks) suit most tests; DEFAULT_LIMITS keeps ngircd's own.
+  enum Limits { RAISED_LIMITS, DEFAULT_LIMITS };
+  bool start(Limits limits = RAISED_LIMITS);
+  // Also listens with TLS on tls_port() with the given certificate, key and DH parameters.
+  void use_tls(const std::string& cert, const std::string& key, const std::string& dh) {
+    tls_cert_ = cert;
+    tls_key_ = key;
+    tls_dh_ = dh;
+  }
+  int tls_port() const { return tls_port_; }
+  // Starts again on the same port and configuration after stop() (a server coming back).
+  bool restart();
   // Inside a network namespace: listens on listen (e.g. "10.77.0.3"), started through
   // wrapper (NetnsLan::wrapper); ready once its log says it listens.
   bool start_in(const std::string& listen, const std::vector<std::string>& wrapper);
@@ -22,5 +33,10 @@ class NgircdServer {
   pid_t pid_ = -1;
   int port_ = 0;
   std::string dir_;
+  Limits limits_ = RAISED_LIMITS;
+  std::string tls_cert_, tls_key_, tls_dh_;
+  int tls_port_ = 0;
   bool spawn(const std::string& listen, const std::vector<std::string>& wrapper);
+  bool wait_listening();
+  void end_process();
 };

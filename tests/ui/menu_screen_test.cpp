@@ -151,3 +151,26 @@ TEST_F(MenuScreen, MatrixKeepsItsGlyphsAcrossToggles) {
   matrix_release();
 }
 }  // namespace
+
+TEST_F(MenuScreen, TlsPresetAndSwitch) {
+  g_app.screen = IRC_CFG;
+  g_settings.irc_tls = 0;
+  pointer(465, 298, 1);  // "[ Libera ]": documents TLS on 6697
+  draw_irc_settings_screen();
+  EXPECT_STREQ(g_settings.irc_server, "irc.libera.chat");
+  EXPECT_STREQ(g_settings.irc_port, "6697");
+  EXPECT_EQ(g_settings.irc_tls, 1);
+  pointer(580, 298, 1);  // "[ EFnet ]": plain 6667
+  draw_irc_settings_screen();
+  EXPECT_STREQ(g_settings.irc_port, "6667");
+  EXPECT_EQ(g_settings.irc_tls, 0);
+  pointer(70, 406, 1);  // the TLS switch
+  draw_irc_settings_screen();
+  EXPECT_EQ(g_settings.irc_tls, 1);
+  pointer(70, 406, 0);
+  draw_irc_settings_screen();  // no click: stays
+  EXPECT_EQ(g_settings.irc_tls, 1);
+  pointer(70, 406, 1);
+  draw_irc_settings_screen();
+  EXPECT_EQ(g_settings.irc_tls, 0);
+}

@@ -65,14 +65,14 @@ Rgb hint_colour() { return colour_offset(theme_current().dim, 20, 70, 20); }
 
 void draw_header() {
   const Theme& t = theme_current();
-  int joined = 0;
-  for (int flag : g_irc.lobby_joined) joined += flag ? 1 : 0;
   char text[256];
-  std::snprintf(text, sizeof text, "// IRC %s  [lobbies: %d/%d]", g_irc.chat_channel, joined,
-                IRC_LOBBY_COUNT);
+  irc_header_title(text, sizeof text);
   ui_text(g_app.font_large, 12, 6, t.ok, text);
-  std::snprintf(text, sizeof text, "[ %s ]  nick: %-15s  server: %s:%s", irc_state_word(g_irc.state),
-                g_settings.irc_nick, g_settings.irc_server, g_settings.irc_port);
+  char state[96];
+  irc_header_state(state, sizeof state);
+  const char* nick = g_irc.socket != NET_NO_SOCKET && g_irc.nick[0] ? g_irc.nick : g_settings.irc_nick;
+  std::snprintf(text, sizeof text, "[ %s ]  nick: %-15s  server: %s:%s", state, nick,
+                g_settings.irc_server, g_settings.irc_port);
   ui_text(g_app.font_small, 12, 33, t.accent, text);  // clear of the rule at 48
   ui_line(12, L.header_rule_y, L.header_rule_right, L.header_rule_y, t.dim);
 }
@@ -324,6 +324,35 @@ const char* irc_state_word(int state) {
     case IRC_WELCOMED: return "REGISTERED";
     case IRC_IN_CHANNEL: return "IN #TalvexLauncher";
     default: return "OFFLINE";
+  }
+}
+
+void irc_header_title(char* out, size_t size) {
+  int joined = 0;
+  int refused = 0;
+  for (int i = 0; i < IRC_LOBBY_COUNT; ++i) {
+    joined += g_irc.lobby_joined[i] ? 1 : 0;
+    refused += g_irc.lobby_refused[i] ? 1 : 0;
+  }
+  if (refused > 0) {
+    std::snprintf(out, size, "// IRC %s  [lobbies: %d/%d, %d refused]", g_irc.chat_channel, joined,
+                  IRC_LOBBY_COUNT, refused);
+  } else {
+    std::snprintf(out, size, "// IRC %s  [lobbies: %d/%d]", g_irc.chat_channel, joined, IRC_LOBBY_COUNT);
+  }
+}
+
+void irc_header_state(char* out, size_t size) {
+  int left = irc_reconnect_seconds_left();
+  if (g_irc.socket == NET_NO_SOCKET && left >= 0) {
+    std::snprintf(out, size, "OFFLINE, RECONNECTING IN %ds", left);
+  } else if (g_irc.state == IRC_IN_CHANNEL) {
+    std::snprintf(out, size, "IN %s", g_irc.chat_channel);
+  } else if (g_irc.state == IRC_WELCOMED && g_irc.lobby_refused[0] && g_irc.lobby_refused[1] &&
+             g_irc.lobby_refused[2]) {
+    std::snprintf(out, size, "REGISTERED, NO LOBBY CHANNEL");
+  } else {
+    std::snprintf(out, size, "%s", irc_state_word(g_irc.state));
   }
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 
 // IRC_LOBBY: channel chat, the announced rooms and the channel's users.
 
@@ -15,3 +16,7 @@ void irc_lobby_rooms_scroll_reset();
 
 // The header's word for an IRC state: a TCP connect still in progress reads "OFFLINE".
 const char* irc_state_word(int state);
+// The header's two texts: the chat channel with the lobby channels joined (and refused),
+// and the connection's state with the reconnect countdown while one is planned.
+void irc_header_title(char* out, size_t size);
+void irc_header_state(char* out, size_t size);

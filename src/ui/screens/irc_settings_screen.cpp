@@ -16,22 +16,24 @@ const int kPresetsLabelX = 60, kPresetsLabelY = 290;
 const int kPresetY = 286, kPresetH = 24;
 const Box kConnectButton = {60, 340, 220, 44};
 const Box kBackButton = {300, 340, 180, 44};
+const int kTlsCheckY = 396;
 const int kHelpX = 60;
-const int kHelpY[] = {410, 426, 442, 458, 474};
+const int kHelpY[] = {432, 448, 464, 480, 496};
 
 struct Preset {
   int x, w;
   const char* label;
   const char* server;
   const char* status;
+  int tls;  // the network documents TLS on 6697
 };
 
 const Preset kPresets[] = {
-    {130, 130, "[ DALnet US ]", "irc.dal.net", "preset: DALnet IX (anycast, fastest path)"},
-    {270, 130, "[ DALnet EU ]", "lion.de.eu.dal.net", "preset: DALnet lion (Frankfurt, stable)"},
-    {410, 110, "[ Libera ]", "irc.libera.chat", "preset: Libera.Chat (irc.libera.chat:6667)"},
-    {530, 100, "[ EFnet ]", "irc.efnet.org", "preset: EFnet (irc.efnet.org:6667)"},
-    {640, 110, "[ Undernet ]", "irc.undernet.org", "preset: Undernet (irc.undernet.org:6667)"},
+    {130, 130, "[ DALnet US ]", "irc.dal.net", "preset: DALnet IX (anycast, fastest path)", 0},
+    {270, 130, "[ DALnet EU ]", "lion.de.eu.dal.net", "preset: DALnet lion (Frankfurt, stable)", 0},
+    {410, 110, "[ Libera ]", "irc.libera.chat", "preset: Libera.Chat (irc.libera.chat:6697, TLS)", 1},
+    {530, 100, "[ EFnet ]", "irc.efnet.org", "preset: EFnet (irc.efnet.org:6667)", 0},
+    {640, 110, "[ Undernet ]", "irc.undernet.org", "preset: Undernet (irc.undernet.org:6667)", 0},
 };
 const int kPresetCount = 5;
 
@@ -60,7 +62,8 @@ void irc_preset_apply(int index) {
   if (index < 0 || index >= kPresetCount) return;
   const Preset& p = kPresets[index];
   text_copy(g_settings.irc_server, sizeof g_settings.irc_server, p.server);
-  text_copy(g_settings.irc_port, sizeof g_settings.irc_port, "6667");
+  text_copy(g_settings.irc_port, sizeof g_settings.irc_port, p.tls ? "6697" : "6667");
+  g_settings.irc_tls = p.tls;
   status_set("%s", p.status);
 }
 
@@ -79,5 +82,7 @@ void draw_irc_settings_screen() {
   }
   if (button(kConnectButton, "[ CONNECT TO IRC ]")) connect();
   if (button(kBackButton, "< BACK")) g_app.screen = MENU;
+  // Kept in launcher.cfg with the other settings when the launcher closes.
+  ui_checkbox(kTlsCheckY, &g_settings.irc_tls, "TLS (encrypted, server certificate verified)");
   for (int i = 0; i < 5; ++i) ui_text(g_app.font_small, kHelpX, kHelpY[i], colour_hint(), kHelp[i]);
 }
