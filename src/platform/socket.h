@@ -104,6 +104,7 @@ NetErrorKind net_error_kind(int code);
 int net_code_timed_out();         // the code net_wait_connect stores after its timeout
 int net_code_host_unreachable();  // the code reported when no attempt recorded one
 int net_code_not_supported();     // the code of an address family the system lacks
+bool net_error_port_taken(int code);  // a bind refused because the port is in use or barred
 
 // The system's description of a code (socket or resolver), one line, never empty.
 void net_error_text(int code, char* out, size_t size);

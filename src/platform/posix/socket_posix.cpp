@@ -379,3 +379,7 @@ int net_wait_readable(net_socket sock, int wait_ms) {
   if (r < 0) return errno == EINTR ? 0 : -1;
   return r > 0 ? 1 : 0;
 }
+
+bool net_error_port_taken(int code) {
+  return code == EADDRINUSE || code == EACCES || code == EADDRNOTAVAIL;
+}

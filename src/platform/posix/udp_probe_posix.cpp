@@ -27,17 +27,3 @@ net_socket udp_bind_any(int family, int port, int* error) {
   }
   return fd;
 }
-
-int udp_probe_bind(int family, int port, int* error) {
-  int probe_error = 0;
-  net_socket fd = udp_bind_any(family, port, &probe_error);
-  if (fd != NET_NO_SOCKET) {
-    net_close(fd);
-    return 1;
-  }
-  // Only a refused bind means the port is taken; a socket that could not be made at all
-  // (a family the machine lacks, no descriptors left) says nothing about the port.
-  if (probe_error != EADDRINUSE && probe_error != EACCES && probe_error != EADDRNOTAVAIL) return -1;
-  *error = probe_error;
-  return 0;
-}

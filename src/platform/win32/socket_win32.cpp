@@ -36,17 +36,16 @@ void store(int* error_code, int value) {
 
 bool would_block(int err) { return err == WSAEWOULDBLOCK || err == WSAEINTR || err == WSAEINPROGRESS; }
 
-// Every socket is made non-inheritable, so a started game never holds a lobby link even
-// if something starts a process with inheritance on.
-SOCKET make_socket(int af, int type, int protocol) {
-  winsock_start();
-  SOCKET s = WSASocketW(af, type, protocol, nullptr, 0, WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
-  if (s == INVALID_SOCKET && WSAGetLastError() == WSAEINVAL) {
-    // Systems before Windows 7 SP1 lack the flag; clear the inheritance afterwards.
-    s = WSASocketW(af, type, protocol, nullptr, 0, WSA_FLAG_OVERLAPPED);
-    if (s != INVALID_SOCKET) SetHandleInformation(reinterpret_cast<HANDLE>(s), HANDLE_FLAG_INHERIT, 0);
+// A TCP socket of the family, or INVALID_SOCKET with *error_code set.
+SOCKET stream_socket(int family, int* error_code) {
+  int af = native_family(family);
+  if (af < 0) {
+    store(error_code, WSAEAFNOSUPPORT);
+    return INVALID_SOCKET;
   }
-  return s;
+  SOCKET sock = winsock_socket(af, SOCK_STREAM, IPPROTO_TCP);
+  if (sock == INVALID_SOCKET) store(error_code, WSAGetLastError());
+  return sock;
 }
 
 int bind_any(SOCKET sock, int af, int port) {
@@ -84,6 +83,19 @@ const char* known_meaning(int code) {
 }
 
 }  // namespace
+
+// Every socket is made non-inheritable, so a started game never holds a lobby link even
+// if something starts a process with inheritance on.
+SOCKET winsock_socket(int af, int type, int protocol) {
+  winsock_start();
+  SOCKET s = WSASocketW(af, type, protocol, nullptr, 0, WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
+  if (s == INVALID_SOCKET && WSAGetLastError() == WSAEINVAL) {
+    // Systems before Windows 7 SP1 lack the flag; clear the inheritance afterwards.
+    s = WSASocketW(af, type, protocol, nullptr, 0, WSA_FLAG_OVERLAPPED);
+    if (s != INVALID_SOCKET) SetHandleInformation(reinterpret_cast<HANDLE>(s), HANDLE_FLAG_INHERIT, 0);
+  }
+  return s;
+}
 
 void winsock_start() {
   // A function-local static is started exactly once even when two threads race here.
@@ -141,18 +153,9 @@ bool net_raw_to_text(int family, const unsigned char* raw, char* out, size_t siz
 }
 
 net_socket net_tcp_socket(int family, int* error_code) {
-  int af = native_family(family);
-  if (af < 0) {
-    store(error_code, WSAEAFNOSUPPORT);
-    return NET_NO_SOCKET;
-  }
-  SOCKET sock = make_socket(af, SOCK_STREAM, IPPROTO_TCP);
-  if (sock == INVALID_SOCKET) {
-    store(error_code, WSAGetLastError());
-    return NET_NO_SOCKET;
-  }
-  net_set_nonblocking(sock, 1);
-  return sock;
+  SOCKET sock = stream_socket(family, error_code);
+  if (sock != INVALID_SOCKET) net_set_nonblocking(sock, 1);
+  return sock == INVALID_SOCKET ? NET_NO_SOCKET : sock;
 }
 
 int net_connect_start(net_socket sock, const NetAddress* addr, int* error_code) {
@@ -216,16 +219,9 @@ int net_set_io_timeouts(net_socket sock, int recv_ms, int send_ms) {
 }
 
 net_socket net_listen_tcp(int family, int port, int* error_code) {
+  SOCKET sock = stream_socket(family, error_code);
+  if (sock == INVALID_SOCKET) return NET_NO_SOCKET;
   int af = native_family(family);
-  if (af < 0) {
-    store(error_code, WSAEAFNOSUPPORT);
-    return NET_NO_SOCKET;
-  }
-  SOCKET sock = make_socket(af, SOCK_STREAM, IPPROTO_TCP);
-  if (sock == INVALID_SOCKET) {
-    store(error_code, WSAGetLastError());
-    return NET_NO_SOCKET;
-  }
   // SO_REUSEADDR on Windows lets another program take over a bound port; the exclusive
   // option is the one that keeps the lobby port ours (a port in TIME_WAIT binds anyway).
   bool ok = (af != AF_INET6 || set_int_option(sock, IPPROTO_IPV6, IPV6_V6ONLY, 1) == 0) &&
@@ -429,7 +425,7 @@ int net_socket_family(net_socket sock) {
 bool net_source_address(const NetAddress* target, NetAddress* local) {
   int af = native_family(target->family);
   if (af < 0) return false;
-  SOCKET sock = make_socket(af, SOCK_DGRAM, IPPROTO_UDP);
+  SOCKET sock = winsock_socket(af, SOCK_DGRAM, IPPROTO_UDP);
   if (sock == INVALID_SOCKET) return false;
   if (af == AF_INET6) set_int_option(sock, IPPROTO_IPV6, IPV6_V6ONLY, 0);
   sockaddr_storage to;
@@ -469,7 +465,7 @@ int net_interface_ipv6(unsigned char (*raw)[16], int capacity) {
 int net_udp_port_check(int family, int port, int* error_code) {
   int af = native_family(family);
   if (af < 0) return -1;
-  SOCKET sock = make_socket(af, SOCK_DGRAM, IPPROTO_UDP);
+  SOCKET sock = winsock_socket(af, SOCK_DGRAM, IPPROTO_UDP);
   if (sock == INVALID_SOCKET) return -1;
   if (af == AF_INET6) set_int_option(sock, IPPROTO_IPV6, IPV6_V6ONLY, 0);
   int r = bind_any(sock, af, port) == 0 ? 1 : 0;
@@ -495,4 +491,8 @@ int net_wait_readable(net_socket sock, int wait_ms) {
   if (wait_ms < 0) tv = {0, 0};
   int r = select(0, &readable, nullptr, nullptr, &tv);
   return r < 0 ? -1 : r > 0 ? 1 : 0;
+}
+
+bool net_error_port_taken(int code) {
+  return code == WSAEADDRINUSE || code == WSAEACCES || code == WSAEADDRNOTAVAIL;
 }

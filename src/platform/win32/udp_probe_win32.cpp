@@ -8,14 +8,12 @@
 #include "platform/win32/winsock_start.h"
 
 net_socket udp_bind_any(int family, int port, int* error) {
-  winsock_start();
   int af = family == 6 ? AF_INET6 : AF_INET;
-  SOCKET s = WSASocketW(af, SOCK_DGRAM, IPPROTO_UDP, nullptr, 0, WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
+  SOCKET s = winsock_socket(af, SOCK_DGRAM, IPPROTO_UDP);
   if (s == INVALID_SOCKET) {
     *error = WSAGetLastError();
     return NET_NO_SOCKET;
   }
-  SetHandleInformation(reinterpret_cast<HANDLE>(s), HANDLE_FLAG_INHERIT, 0);
   if (family == 6) {
     DWORD off = 0;
     setsockopt(s, IPPROTO_IPV6, IPV6_V6ONLY, reinterpret_cast<const char*>(&off), sizeof off);
@@ -35,18 +33,4 @@ net_socket udp_bind_any(int family, int port, int* error) {
     return NET_NO_SOCKET;
   }
   return s;
-}
-
-int udp_probe_bind(int family, int port, int* error) {
-  int probe_error = 0;
-  net_socket s = udp_bind_any(family, port, &probe_error);
-  if (s != NET_NO_SOCKET) {
-    net_close(s);
-    return 1;
-  }
-  // Only a refused bind means the port is taken; a socket that could not be made at all
-  // (a family the machine lacks) says nothing about the port.
-  if (probe_error != WSAEADDRINUSE && probe_error != WSAEACCES && probe_error != WSAEADDRNOTAVAIL) return -1;
-  *error = probe_error;
-  return 0;
 }
