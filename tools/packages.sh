@@ -1,5 +1,5 @@
 # Debian packages the project needs; sourced by run.sh and test.sh.
-RUN_PACKAGES="build-essential cmake pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig-dev fontconfig fonts-dejavu-core zenity libminiupnpc-dev libnatpmp-dev libssl-dev"
+RUN_PACKAGES="build-essential cmake pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig-dev fontconfig fonts-dejavu-core zenity libminiupnpc-dev libssl-dev"
 TEST_PACKAGES="openssl libgtest-dev googletest libbenchmark-dev xvfb xdotool imagemagick xclip ngircd iproute2 clang-14 libclang-rt-14-dev lame miniupnpd miniupnpc nftables"
 
 # Installs only what is missing; apt-get update runs once, and only when needed. The

@@ -7,6 +7,7 @@
 #include "app/settings.h"
 #include "app/window_size.h"
 #include "platform/file_replace.h"
+#include "platform/files.h"
 #include "platform/text_copy.h"
 
 namespace {
@@ -53,7 +54,7 @@ void config_load_from_stream(FILE* file) {
 }
 
 void config_load() {
-  FILE* file = std::fopen(CONFIG_FILE, "rb");
+  FILE* file = file_open(CONFIG_FILE, "rb");
   if (!file) return;
   config_load_from_stream(file);
   std::fclose(file);

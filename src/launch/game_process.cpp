@@ -16,6 +16,7 @@
 
 namespace {
 
+#ifndef _WIN32
 // A file as seen from the launcher's directory, so the child still finds it after it has
 // changed into its own working directory.
 std::string absolute_path(const char* path) {
@@ -34,6 +35,7 @@ bool find_wine(char* out, size_t size) {
   const char* setting = std::getenv("TALVEX_WINE");
   return find_program(setting && *setting ? setting : "wine", out, size) == 1;
 }
+#endif
 
 void report_spawn_failure(const char* program, int err) {
   char reason[256];
@@ -44,6 +46,18 @@ void report_spawn_failure(const char* program, int err) {
 
 }  // namespace
 
+#ifdef _WIN32
+// Windows programs take their command line as one string and split it themselves, so it
+// goes to the game exactly as it was composed.
+bool game_process_start(const char* command_line, const char* workdir, int* pid) {
+  int err = process_spawn_line(g_settings.exe_path, command_line, workdir, pid);
+  if (err != 0) {
+    report_spawn_failure(g_settings.exe_path, err);
+    return false;
+  }
+  return true;
+}
+#else
 bool game_process_start(const char* command_line, const char* workdir, int* pid) {
   std::vector<std::string> args = command_line_split(command_line);
   std::string program = absolute_path(g_settings.exe_path);
@@ -71,5 +85,6 @@ bool game_process_start(const char* command_line, const char* workdir, int* pid)
   }
   return true;
 }
+#endif
 
 bool game_process_ended(int pid, int* code) { return process_poll(pid, code) == 1; }

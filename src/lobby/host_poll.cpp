@@ -78,7 +78,7 @@ void lobby_poll() {
   map_reception_tick();
 }
 
-void host_accept(int listener) {
+void host_accept(net_socket listener) {
   char peer[65] = {0};
   net_socket sock = net_accept(listener, peer, sizeof peer);
   if (sock == NET_NO_SOCKET) return;

@@ -32,7 +32,7 @@ long long g_received_bytes = 0;  // stored from peers in this run
 
 // True when the file at path holds exactly size bytes with that digest.
 bool file_has_content(const char* path, long size, const unsigned char digest[SHA1_DIGEST_BYTES]) {
-  FILE* f = std::fopen(path, "rb");
+  FILE* f = file_open(path, "rb");
   if (!f) return false;
   Sha1Context ctx;
   sha1_init(&ctx);

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstddef>
 
+#include "platform/socket.h"
+
 // A TLS client session over a connected, non-blocking TCP socket. The server's certificate
 // is verified against the system's trust store (plus the PEM file extra_ca_file, when
 // given) and against the host name (or address) it was asked for; there is no way to turn
@@ -8,7 +10,7 @@
 struct TlsStream;
 
 // Starts a session; null with *error set when it could not even begin.
-TlsStream* tls_stream_open(int fd, const char* host, const char* extra_ca_file, char* error,
+TlsStream* tls_stream_open(net_socket fd, const char* host, const char* extra_ca_file, char* error,
                            size_t error_size);
 // One step of the handshake: 1 done, 0 still going, -1 failed (*error says why, naming the
 // certificate problem when verification failed).

@@ -1,10 +1,8 @@
 #include "app/app_state.h"
 #include "window/app_window.h"
-#include "platform/process_start.h"
 #include "platform/quit_signal.h"
 
 int app_main(int argc, char** argv) {
-  process_start_setup();
   if (cli_info_handle(argc, argv)) return 0;
   quit_signal_install();
   if (startup_run(argc, argv) != 0) return 1;

@@ -15,7 +15,7 @@
 #include "lobby/lobby_ops.h"
 #include "lobby/player_table.h"
 #include "platform/gpu_probe.h"
-#include "ui/font_search.h"
+#include "platform/font_files.h"
 #include "ui/kit.h"
 
 namespace {
@@ -134,10 +134,8 @@ int startup_run(int argc, char** argv) {
   SDL_SetRenderDrawBlendMode(g_app.renderer, SDL_BLENDMODE_NONE);
   if (!g_app.theme) g_app.theme = &theme_yellow_black;
   if (!open_fonts()) {
-    char tried[1024];
-    font_search_text(tried, sizeof tried);
     char text[1200];
-    std::snprintf(text, sizeof text, "Could not load a font. Tried: %s.", tried);
+    std::snprintf(text, sizeof text, "Could not load a font. Tried: %s.", font_search_text().c_str());
     return startup_fail("Font error", text);
   }
   window_hooks_install(WindowHooks{pump_events, sound_chat_play, sound_alert_play});

@@ -52,7 +52,3 @@ bool fs_file_stamp(FILE* file, FileStamp* out) {
   out->modified_ns = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
   return true;
 }
-
-bool fs_same_stamp(const FileStamp& a, const FileStamp& b) {
-  return a.size == b.size && a.modified_ns == b.modified_ns;
-}

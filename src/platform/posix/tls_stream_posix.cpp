@@ -32,7 +32,7 @@ bool is_address(const char* host) {
 }
 }  // namespace
 
-TlsStream* tls_stream_open(int fd, const char* host, const char* extra_ca_file, char* error,
+TlsStream* tls_stream_open(net_socket fd, const char* host, const char* extra_ca_file, char* error,
                            size_t error_size) {
   SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
   if (!ctx) {

@@ -1,0 +1,12 @@
+#pragma once
+#include <string>
+#include <vector>
+
+// The font files the window tries, best first: font.ttf (in the working folder and beside
+// the executable), then the system's monospaced faces. The list does not change within a
+// run and is worked out once.
+const std::vector<std::string>& font_candidates();
+
+// The places font_candidates looks, in this system's terms, for a message when none of
+// them held a usable font.
+std::string font_search_text();
