@@ -76,7 +76,7 @@ TEST(Utf8Paths, FilesInFoldersWithLettersOfAnyScriptAreWrittenListedAndReplaced)
     ASSERT_NE(p, nullptr) << folder;
     std::fputs("map", p);
     std::fclose(p);
-    ASSERT_TRUE(fs_rename_replace(part, map.c_str())) << folder;
+    ASSERT_TRUE(fs_rename_no_replace(part, map.c_str())) << folder;
 
     std::vector<std::string> names;
     ASSERT_TRUE(dir_list_files(dir.c_str(), &names)) << folder;
