@@ -4,9 +4,12 @@
 #include "app/app_state.h"
 #include "app/ascii_text.h"
 #include "app/settings.h"
+#include "app/message_log.h"
 #include "console/console.h"
+#include "lobby/map_transfer.h"
 #include "lobby/player_table.h"
 #include "net/address_text.h"
+#include "platform/files.h"
 #include "platform/text_copy.h"
 
 namespace {
@@ -25,13 +28,34 @@ int apply_name_option(int argc, char** argv) {
   return -1;
 }
 
+// "-map NAME": the lobby's map, NAME from the maps folder, selected as the MAP button
+// selects one (the launch passes it to the game once). Returns its position or -1.
+int apply_map_option(int argc, char** argv, int name_at) {
+  for (int i = 3; i < argc - 1; ++i) {
+    if (name_at >= 0 && (i == name_at || i == name_at + 1)) continue;
+    if (std::strcmp(argv[i], "-map") != 0) continue;
+    char path[MAP_PATH_SIZE];
+    const char* name = argv[i + 1];
+    if (is_safe_map_name(name) && name[0] && map_target_path(name, path) && file_exists(path)) {
+      text_copy(g_lobby.selected_map, sizeof(g_lobby.selected_map), name);
+      text_copy(g_lobby.map_path, sizeof(g_lobby.map_path), path);
+    } else {
+      chat_log_add("!! -map %s: no such map in the maps folder - no map selected !!", name);
+    }
+    return i;
+  }
+  return -1;
+}
+
 void apply_host(int argc, char** argv, int name_at) {
   text_copy(g_settings.exe_path, sizeof(g_settings.exe_path), argv[2]);
+  int map_at = apply_map_option(argc, argv, name_at);
   char* args = g_lobby.shared_args;
   const size_t size = sizeof(g_lobby.shared_args);
   args[0] = '\0';
   for (int i = 3; i < argc; ++i) {
     if (name_at >= 0 && (i == name_at || i == name_at + 1)) continue;
+    if (map_at >= 0 && (i == map_at || i == map_at + 1)) continue;
     if (args[0]) text_append(args, size, " ");
     text_append(args, size, argv[i]);
   }

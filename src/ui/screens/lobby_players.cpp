@@ -8,6 +8,7 @@
 #include "lobby/player_table.h"
 #include "ui/chat_view.h"
 #include "ui/kit.h"
+#include "ui/fingerprint_mark.h"
 #include "ui/reach_marks.h"
 #include "ui/screens/lobby_parts.h"
 #include "ui/screens/lobby_rules.h"
@@ -124,11 +125,10 @@ void draw_player_row(int index, int y) {
   }
   if (own && teams) team_picker(y);
   // Under the name; beside the team picker where that takes the line.
-  if (own && teams) {
-    draw_reach_marks(kPanel.picker_x[4] + 20, y + 23, index);
-  } else {
-    draw_reach_marks(kPanel.text_x + 16, y + 13, index);
-  }
+  int mark_x = own && teams ? kPanel.picker_x[4] + 20 : kPanel.text_x + 16;
+  int mark_y = own && teams ? y + 23 : y + 13;
+  mark_x += draw_reach_marks(mark_x, mark_y, index) + 8;
+  draw_fingerprint_mark(mark_x, mark_y, kPanel.team_x - 6 - mark_x, index);
   maybe_open_kick_menu(index, y);
 }
 
