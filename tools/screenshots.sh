@@ -19,6 +19,7 @@ cd "$(dirname "$0")/.."
 
 # The lobby scene hosts on a port of its own and has console players join it.
 LOBBY_PORT=$(( 30000 + RANDOM % 20000 ))
+FILES_PORT=$(( LOBBY_PORT + 1 ))
 SCENES=(
   "menu|"
   "host_settings|click 450 250"
@@ -28,6 +29,7 @@ SCENES=(
   "credits|type vorpax; wait 300"
   "irc_lobby|click 450 186; click 200 197; key ctrl+a; type Neo; click 170 362; wait 3000|irc_scene|TALVEX_IRC_SERVER=127.0.0.1 TALVEX_IRC_PORT=\$IRC_SCENE_PORT"
   "args_editor|click 450 250; click 190 573; wait 800; answer examples/team_port_args.json; click 520 457; wait 800"
+  "files_mark|click 450 250; click 150 257; key ctrl+a; type $FILES_PORT; click 190 573; wait 500; joiners $FILES_PORT Kai Lia Moe; wait 5000|files_scene|TALVEX_GRP_TABLE='10=Atomic 1.5,20=1.3D'"
   "bit_picker|click 450 250; click 190 573; wait 800; answer examples/team_port_args.json; click 520 457; wait 800; click 418 352; wait 300"
 )
 

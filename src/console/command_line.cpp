@@ -8,9 +8,12 @@
 #include "app/app_state.h"
 #include "app/ascii_text.h"
 #include "app/settings.h"
+#include "app/message_log.h"
 #include "console/console.h"
+#include "lobby/map_transfer.h"
 #include "lobby/player_table.h"
 #include "net/address_text.h"
+#include "platform/files.h"
 #include "platform/text_copy.h"
 
 namespace {
@@ -28,9 +31,10 @@ struct Options {
   int name_at = -1;
   int password_at = -1;
   int port_at = -1;  // join only: a host's game arguments may use "-port" themselves
+  int map_at = -1;   // host only
 
   bool taken(int i) const {
-    for (int at : {name_at, password_at}) {
+    for (int at : {name_at, password_at, map_at}) {
       if (at >= 0 && (i == at || i == at + 1)) return true;
     }
     return false;
@@ -43,8 +47,29 @@ void apply_name(char** argv, int at) {
   sanitize_player_name();
 }
 
-void apply_host(int argc, char** argv, const Options& o) {
+// "-map NAME": the lobby's map, NAME from the maps folder, selected as the MAP button
+// selects one (the launch passes it to the game once). Returns its position or -1.
+int apply_map_option(int argc, char** argv, const Options& o) {
+  for (int i = 3; i < argc - 1; ++i) {
+    if (o.taken(i)) continue;
+    if (std::strcmp(argv[i], "-map") != 0) continue;
+    char path[MAP_PATH_SIZE];
+    const char* name = argv[i + 1];
+    if (is_safe_map_name(name) && name[0] && map_target_path(name, path) && file_exists(path)) {
+      text_copy(g_lobby.selected_map, sizeof(g_lobby.selected_map), name);
+      text_copy(g_lobby.map_path, sizeof(g_lobby.map_path), path);
+    } else {
+      chat_log_add("!! -map %s: no such map in the maps folder - no map selected !!", name);
+    }
+    return i;
+  }
+  return -1;
+}
+
+void apply_host(int argc, char** argv, const Options& given) {
   text_copy(g_settings.exe_path, sizeof(g_settings.exe_path), argv[2]);
+  Options o = given;
+  o.map_at = apply_map_option(argc, argv, given);  // the maps folder follows the executable
   if (o.password_at >= 0) {
     text_copy(g_settings.room_password, sizeof g_settings.room_password, argv[o.password_at + 1]);
     g_settings.room_password_on = g_settings.room_password[0] ? 1 : 0;

@@ -145,6 +145,7 @@ void console_start() {
                   g_settings.host_lobby_port);
     console_print("[HOST] type 'go' + ENTER to start the match,\n");
     console_print("[HOST] type 'quit' + ENTER to exit, or close this window.\n");
+    if (g_lobby.selected_map[0]) chat_log_add("-- MAP SELECTED: %s --", g_lobby.selected_map);
   }
 }
 

@@ -10,6 +10,7 @@
 #include "launch/launch_ops.h"
 #include "lobby/lobby_ops.h"
 #include "lobby/lobby_protocol.h"
+#include "lobby/match_report.h"
 #include "lobby/player_table.h"
 #include "lobby/reach_ops.h"
 #include "platform/files.h"
@@ -66,6 +67,7 @@ bool grp_found(const char* workdir) {
 void mark_launched(int pid) {
   g_lobby.game_process = pid;
   g_lobby.game_running = 1;
+  match_report_start();
   chat_log_add("*** GAME LAUNCHED. CHAT REMAINS LIVE. ***");
   status_set("GAME RUNNING. LOBBY STAYS CONNECTED.");
   for (PlayerSlot& slot : g_players.slots) {
@@ -107,6 +109,7 @@ void watch_game_exit() {
   g_lobby.game_running = 0;
   unsigned long shown = static_cast<unsigned long>(static_cast<unsigned>(code));
   chat_log_add("*** GAME ENDED. exit code=%lu ***", shown);
+  match_report_end(code);
   chat_log_add("*** READY-TOGGLE TO REPLAY. ***");
   if (code != 0) {
     const char* name = exe_file_name(g_settings.exe_path);

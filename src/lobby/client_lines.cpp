@@ -8,6 +8,8 @@
 #include "app/status_line.h"
 #include "app/window_hooks.h"
 #include "launch/launch_ops.h"
+#include "lobby/fingerprint_ops.h"
+#include "lobby/fingerprint_wire.h"
 #include "lobby/link_out.h"
 #include "lobby/lobby_ops.h"
 #include "lobby/player_table.h"
@@ -257,6 +259,8 @@ bool handle_social_line(const char* word, const char* arg) {
   } else if (std::strcmp(word, "ALERT") == 0) {
     chat_log_add("*** ALERT by %s ***", arg[0] ? arg : "peer");
     sound_alert();
+  } else if (std::strcmp(word, FINGERPRINT_WORD) == 0) {
+    fingerprint_client_line(arg);
   } else {
     return false;
   }

@@ -9,6 +9,8 @@
 #include "app/settings.h"
 #include "app/text_mask.h"
 #include "app/window_hooks.h"
+#include "lobby/fingerprint_ops.h"
+#include "lobby/fingerprint_wire.h"
 #include "lobby/host_links.h"
 #include "lobby/host_map_relay.h"
 #include "lobby/host_strangers.h"
@@ -228,6 +230,8 @@ void host_handle_line(int32_t k, char* line) {
     handle_pong(k, arg);
   } else if (std::strcmp(word, "PING") == 0) {
     host_sendf(k, "PONG %s", arg);
+  } else if (std::strcmp(word, FINGERPRINT_WORD) == 0) {
+    fingerprint_host_line(k, arg);
   } else if (!reach_host_line(k, word, arg)) {
     handle_map_line(k, word, arg);
   }

@@ -2,6 +2,7 @@
 #include "app/message_log.h"
 #include "app/settings.h"
 #include "app/status_line.h"
+#include "lobby/fingerprint_ops.h"
 #include "lobby/host_links.h"
 #include "lobby/host_map_relay.h"
 #include "lobby/host_strangers.h"
@@ -74,6 +75,7 @@ void lobby_poll() {
     client_poll();
   }
   reach_tick();
+  fingerprint_tick();
   router_ports_tick();
   map_reception_tick();
 }

@@ -6,6 +6,7 @@
 #include "app/window_hooks.h"
 #include "irc/irc_ops.h"
 #include "launch/launch_ops.h"
+#include "lobby/fingerprint_ops.h"
 #include "lobby/host_links.h"
 #include "lobby/link_out.h"
 #include "lobby/lobby_ops.h"
@@ -50,6 +51,12 @@ void start_launch() {
   if (g_lobby.launching) return;
   if (g_lobby.game_running) {
     chat_log_add("-- launch ignored: game already running --");
+    return;
+  }
+  if (g_lobby.hosting && fingerprint_hold_launch()) {
+    // Held, not started: the next PLAY of the host is the one that starts.
+    if (PlayerSlot* me = own_slot()) me->ready = 0;
+    broadcast_table();
     return;
   }
   reach_warn_at_launch();

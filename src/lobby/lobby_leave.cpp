@@ -6,6 +6,7 @@
 #include "app/navigation.h"
 #include "irc/irc_ops.h"
 #include "irc/irc_session.h"
+#include "lobby/fingerprint_ops.h"
 #include "lobby/host_links.h"
 #include "lobby/host_strangers.h"
 #include "lobby/link_out.h"
@@ -67,6 +68,7 @@ void lobby_shutdown() {
   g_lobby.greet_at = 0;
   g_lobby.hello_sent = 0;
   reach_stop();
+  fingerprint_reset();
   router_ports_stop();
 }
 

@@ -93,6 +93,11 @@ bool start_slot_stream(int slot, const char* path, bool then_map, int round) {
 
 bool map_send_file(int slot, const char* path) { return start_slot_stream(slot, path, false, 0); }
 
+bool map_send_selection(int slot) {
+  if (!g_lobby.map_path[0]) return false;
+  return start_slot_stream(slot, g_lobby.map_path, true, 0);
+}
+
 void map_send_to_all(const char* path) {
   const char* file_name = exe_file_name(path);
   long size = size_of_path(path);

@@ -66,6 +66,10 @@ bool map_target_path(const char* name, char* out260);
 // on its way to that client is replaced (it ends with MAPABORT).
 bool map_send_file(int slot, const char* path);
 
+// Host: sends the selected map (map_path) to one player, followed by the selection (MAP),
+// as a send to every player does; true when its stream began.
+bool map_send_selection(int slot);
+
 // Host: selects the file and starts it on its way to every remote player with a logged
 // summary; each player's stream ends with the selection (MAP), and the round's result is
 // logged once every stream has ended.

@@ -37,6 +37,8 @@ bool MatchLan::start(int count, const std::string& host_address, std::string* wh
     std::vector<std::string> args =
         i == 0 ? std::vector<std::string>{"host", exe, "-name", kNames[i]}
                : std::vector<std::string>{"join", host_address, exe, "-name", kNames[i]};
+    if (i == 0) args.insert(args.end(), host_args.begin(), host_args.end());
+    if (prepare) prepare(i, p);
     if (!p.start(args, env, lan.wrapper(i + 1))) {
       *why = "could not start a launcher";
       return false;

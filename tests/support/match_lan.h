@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,10 @@ struct MatchLan {
   NetnsLan lan;
   std::vector<std::unique_ptr<LauncherProcess>> players;
   bool namespaces_refused = false;
+  // Extra arguments of the host's command line, and a step run for each player once its
+  // game folder is there and before the launcher starts (files a test puts in place).
+  std::vector<std::string> host_args;
+  std::function<void(int, LauncherProcess&)> prepare;
 
   // host_address is what the joins type ("10.77.0.1", "[fd77::1]"). False, with the
   // reason, when the lobby did not form (namespaces_refused tells a test to skip).

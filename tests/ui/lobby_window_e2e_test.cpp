@@ -20,6 +20,7 @@
 #include "support/x_image.h"
 #include "support/x_window.h"
 #include "ui/chat_view.h"
+#include "ui/theme.h"
 
 namespace {
 // Window coordinates of the widgets the flows use.
@@ -266,4 +267,32 @@ TEST_F(E2eLobbyWindow, SendMapThroughAStandInDialogWhileTheLobbyKeepsPinging) {
   }
   EXPECT_GT(host.count_log("arena.map"), sends_before) << host.log();
   joiner->stop();
+}
+
+// The players panel marks a player whose GRP is another release than the host's; a player
+// that never reported shows only a dimmed "?".
+TEST_F(E2eLobbyWindow, PlayerRowShowsTheFilesMark) {
+  LauncherProcess host;
+  prepare(host, "Hal");
+  std::ofstream(host.dir() + "/game/DUKE3D.GRP", std::ios::trunc) << std::string(10, 'g');
+  std::vector<std::string> env = x.env();
+  env.push_back("TALVEX_GRP_TABLE=10=Atomic 1.5,20=1.3D");
+  ASSERT_TRUE(host.start({}, env));
+  LauncherWindow w(x, host);
+  ASSERT_TRUE(w.find()) << host.stderr_text();
+  int port = free_tcp_port();
+  ASSERT_NO_FATAL_FAILURE(host_from_window(w, host, port));
+  LinePeer ann;
+  ASSERT_TRUE(scripted_join(ann, port, "", "Ann"));
+  std::string line;
+  ASSERT_TRUE(ann.wait_line("FINGERPRINT 0 ", &line, 10000)) << host.log();
+  // Ann's row starts at y 138; its marks line is 13 below.
+  const Rgb error = theme_yellow_black.error;
+  const std::string shot = host.dir() + "/row.ppm";
+  EXPECT_FALSE(region_shows(x, w, shot, 573, 154, 180, 10, error)) << "no report: no red mark";
+  // Ann runs the host's executable but the registered GRP.
+  std::string exe = line.substr(14, 40);
+  ann.send_line("FINGERPRINT 1 " + exe + " " + std::string(40, 'b') + " 20 -");
+  EXPECT_TRUE(host.wait_log("Ann (!) GRP: 1.3D vs Atomic 1.5", 10000)) << host.log();
+  EXPECT_TRUE(region_shows(x, w, shot, 573, 154, 180, 10, error));
 }

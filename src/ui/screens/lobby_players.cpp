@@ -8,6 +8,7 @@
 #include "lobby/player_table.h"
 #include "ui/chat_view.h"
 #include "ui/kit.h"
+#include "ui/fingerprint_mark.h"
 #include "ui/reach_marks.h"
 #include "ui/screens/lobby_parts.h"
 #include "ui/screens/lobby_rules.h"
@@ -131,14 +132,14 @@ void draw_player_row(int index, int y) {
   }
   if (own && teams) team_picker(y);
   // Under the name; beside the team picker where that takes the line.
-  // Cut before the ping column, which shares the reach line's height.
-  if (own && teams) {
-    int x = kPanel.picker_x[4] + 20;
-    draw_reach_marks(x, y + kPanel.picker_dy, index, kPanel.ready_x - 4 - x);
-  } else {
-    int x = kPanel.text_x + 16;
-    draw_reach_marks(x, y + kPanel.reach_dy, index, kPanel.ping_x - 4 - x);
-  }
+  // Cut before the ping column, which shares the reach line's height; the files mark
+  // follows the reach marks in what is left.
+  int mark_x = own && teams ? kPanel.picker_x[4] + 20 : kPanel.text_x + 16;
+  int mark_y = own && teams ? y + kPanel.picker_dy : y + kPanel.reach_dy;
+  int mark_end = own && teams ? kPanel.ready_x - 4 : kPanel.ping_x - 4;
+  int reach_w = draw_reach_marks(mark_x, mark_y, index, mark_end - mark_x);
+  if (reach_w > 0) mark_x += reach_w + 8;
+  draw_fingerprint_mark(mark_x, mark_y, mark_end - mark_x, index);
   maybe_open_kick_menu(index, y);
 }
 
