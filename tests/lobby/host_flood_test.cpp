@@ -106,9 +106,9 @@ TEST_F(HostFlood, ReadyTogglesAndRepeatedHelloAreNotAmplified) {
             static_cast<int>(rate_rule(RATE_READY).burst));
 }
 
-// The late public address of a seated player arrives in a second HELLO: taken once, into
-// an empty address only, the rest of the line ignored.
-TEST_F(HostFlood, SecondHelloBringsOnlyAMissingAddress) {
+// The late public address of a seated player arrives in a second HELLO: only the address
+// is taken, the rest of the line ignored.
+TEST_F(HostFlood, SecondHelloBringsOnlyTheAddress) {
   int port = start_host();
   LinePeer sue = join(port, "Sue");
   collect(sue, 5);
@@ -120,7 +120,9 @@ TEST_F(HostFlood, SecondHelloBringsOnlyAMissingAddress) {
   std::vector<std::string> seen = collect(sue, 10);
   EXPECT_EQ(count_prefix(seen, "PEERCLR"), 0);
   EXPECT_EQ(count_prefix(seen, "WELCOME"), 0);
-  EXPECT_STREQ(g_players.slots[1].ipv4, "198.51.100.9");
+  // A public address learned after the interface's went first replaces it.
+  EXPECT_STREQ(g_players.slots[1].ipv4, "203.0.113.1");
+  EXPECT_STREQ(g_players.slots[1].name, "Sue");
 }
 
 // Names are unique in a room whatever their case, "HOST" is nobody's, and a clash takes
