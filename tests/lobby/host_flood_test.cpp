@@ -118,7 +118,7 @@ TEST_F(HostFlood, SecondHelloBringsOnlyTheAddress) {
   EXPECT_EQ(line, "PEER 1 Sue * 23513 0 198.51.100.9 0 0 duke3d_w32.exe");
   sue.send_line("HELLO DUKE3DLOBBY/2 Sue 23513 203.0.113.1 duke3d_w32.exe");
   std::vector<std::string> seen = collect(sue, 10);
-  EXPECT_EQ(count_prefix(seen, "PEERCLR"), 0);
+  EXPECT_EQ(count_prefix(seen, "PEERCLR"), 1) << "the new address goes out in one table";
   EXPECT_EQ(count_prefix(seen, "WELCOME"), 0);
   // A public address learned after the interface's went first replaces it.
   EXPECT_STREQ(g_players.slots[1].ipv4, "203.0.113.1");
