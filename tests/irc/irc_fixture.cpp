@@ -9,6 +9,7 @@
 #include "app/message_log.h"
 #include "app/settings.h"
 #include "app/status_line.h"
+#include "args/args_schema.h"
 #include "irc/chat_commands.h"
 #include "irc/irc_session.h"
 #include "lobby/player_table.h"
@@ -54,6 +55,8 @@ void IrcTest::SetUp() {
   g_lobby.hosting = 0;
   g_lobby.lobby_port = 23514;
   g_lobby.game_mode[0] = '\0';
+  // A schema another test loaded would name the room instead of the executable.
+  g_args_schema.title[0] = '\0';
   text_copy(own_ipv4, sizeof own_ipv4, "?.?.?.?");
   own_ipv6[0] = '\0';
 }
