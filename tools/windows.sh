@@ -155,12 +155,11 @@ package() {
   echo "dist/$name.zip"
 }
 
-# The README's Windows sections, from "## On Windows" up to the next section that is not
-# about Windows.
+# The README's section for Windows players, "## On Windows", up to the next section.
 windows_readme() {
   echo "Talvex Launcher $(version) for Windows"
   echo
-  awk '/^## On Windows/ { on = 1 } /^## / && !/Windows/ { on = 0 } on' README.md
+  awk '/^## / { on = /^## On Windows/ } on' README.md
 }
 
 main() {

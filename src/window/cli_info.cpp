@@ -30,6 +30,7 @@ const char kUsage[] =
     "                        (default: zenity, else kdialog; empty: none)\n"
     "  TALVEX_IRC_SERVER     IRC server at start\n"
     "  TALVEX_IRC_PORT       IRC port at start\n"
+    "  TALVEX_GAME_PORT      own UDP game port at start (default: 23513)\n"
     "\n"
     "Files in the working directory:\n"
     "  launcher.cfg          settings (nick, exe, mapsdir, irc_nick); read at start,\n"
