@@ -8,9 +8,10 @@ set(CMAKE_CXX_COMPILER ${TALVEX_MINGW}-g++-posix)
 set(CMAKE_RC_COMPILER ${TALVEX_MINGW}-windres)
 set(CMAKE_AR ${TALVEX_MINGW}-gcc-ar-posix CACHE FILEPATH "")
 set(CMAKE_RANLIB ${TALVEX_MINGW}-gcc-ranlib-posix CACHE FILEPATH "")
-# Libraries and headers come from the toolchain's own sysroot and the prefix the
-# dependencies were built into (CMAKE_PREFIX_PATH); build tools from the host.
-set(CMAKE_FIND_ROOT_PATH /usr/${TALVEX_MINGW})
+# Libraries and headers come from the toolchain's own sysroot and from the prefix the
+# libraries were built into (TALVEX_DEPS_PREFIX, given by tools/windows.sh), never from
+# the host; build tools come from the host.
+set(CMAKE_FIND_ROOT_PATH /usr/${TALVEX_MINGW} ${TALVEX_DEPS_PREFIX})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

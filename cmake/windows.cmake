@@ -17,7 +17,7 @@ target_link_libraries(talvex_platform PUBLIC talvex_windows_libs)
 add_library(talvex_router_libs INTERFACE)
 # The static miniupnpc must be told so before its headers, and needs Winsock after it.
 target_compile_definitions(talvex_router_libs INTERFACE MINIUPNP_STATICLIB)
-target_link_libraries(talvex_router_libs INTERFACE miniupnpc::libminiupnpc-static talvex_windows_libs)
+target_link_libraries(talvex_router_libs INTERFACE miniupnpc::miniupnpc talvex_windows_libs)
 
 add_library(talvex_media_libs INTERFACE)
 target_link_libraries(talvex_media_libs INTERFACE SDL2_ttf::SDL2_ttf-static

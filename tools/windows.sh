@@ -84,7 +84,7 @@ dep() {
   mkdir -p "$bdir" "$DEPS/stamps"
   if ! { cmake -S "$src/$sub" -B "$bdir" -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
            -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$PREFIX" \
-           -DCMAKE_PREFIX_PATH="$PREFIX" -DBUILD_SHARED_LIBS=OFF "$@" &&
+           -DTALVEX_DEPS_PREFIX="$PREFIX" -DBUILD_SHARED_LIBS=OFF "$@" &&
          cmake --build "$bdir" -j"$JOBS" && cmake --install "$bdir"; } >"$log" 2>&1; then
     echo "BUILD FAILED ($name), log $log:"
     grep -E -B2 -A5 'error|Error' "$log" | head -n 60
@@ -114,7 +114,7 @@ version() { sed -n 's/^project(TalvexLauncher VERSION \([0-9.]*\).*/\1/p' CMakeL
 
 # The launcher, the stand-in game and the unit tests, static, into build-win/.
 build_launcher() {
-  build "$OUT" all -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_PREFIX_PATH="$PREFIX" \
+  build "$OUT" all -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DTALVEX_DEPS_PREFIX="$PREFIX" \
     -DCMAKE_BUILD_TYPE=Release -DTALVEX_TESTS=ON
 }
 
