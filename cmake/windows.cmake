@@ -36,13 +36,32 @@ set_source_files_properties(${CMAKE_BINARY_DIR}/talvex-launcher.rc PROPERTIES OB
 set(TALVEX_WINDOWS_RESOURCES ${CMAKE_BINARY_DIR}/talvex-launcher.rc)
 
 # The tests that make sense on Windows: every source of tests/ except those that need a
-# Linux-only fixture (network namespaces, Xvfb, ngircd, miniupnpd, a POSIX terminal or
-# launcher processes started with fork) or reach for POSIX headers directly.
+# Linux-only fixture (network namespaces, Xvfb, ngircd, miniupnpd, a POSIX terminal,
+# launcher processes started with fork, mkdtemp and narrow paths as in the map tests'
+# support) or POSIX headers, directly or through a test header that does.
 function(talvex_windows_tests list_var)
+  set(posix "sys/|unistd|arpa/|netinet/|poll\\.h|fcntl|signal\\.h|spawn|dirent|net/if|netdb")
+  set(fixtures "support/(launcher_process|netns_lan|terminal_io|x_window|x_image|match_lan|private_network|line_peer|upnp_router|silent_resolver|windows_build)|lobby/map_test_support")
+  set(pattern "${posix}|${fixtures}")
+  # Test headers that lead to one of those count as such too (two levels deep).
+  file(GLOB_RECURSE headers RELATIVE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/tests/*.h)
+  set(added)
+  foreach(pass 1 2)
+    foreach(h ${headers})
+      file(STRINGS ${CMAKE_SOURCE_DIR}/tests/${h} hits REGEX "#include [<\"](${pattern})")
+      # Included with its folder or, beside it, without.
+      get_filename_component(name ${h} NAME)
+      string(REPLACE "." "\\." name_re "${name}")
+      set(h_re "[a-z_/]*${name_re}")
+      if(hits AND NOT h_re IN_LIST added)
+        list(APPEND added "${h_re}")
+        set(pattern "${pattern}|${h_re}")
+      endif()
+    endforeach()
+  endforeach()
   set(kept)
   foreach(src ${${list_var}})
-    file(STRINGS ${src} linux_only REGEX
-      "#include [<\"](sys/|unistd|arpa/|netinet/|poll\\.h|fcntl|signal\\.h|spawn|dirent|net/if|netdb|support/(launcher_process|netns_lan|terminal_io|x_window|x_image|match_lan|private_network|line_peer|upnp_router|silent_resolver)|irc/ngircd|irc/irc_fixture|lobby/lobby_harness)")
+    file(STRINGS ${src} linux_only REGEX "#include [<\"](${pattern})")
     if(NOT linux_only)
       list(APPEND kept ${src})
     endif()
