@@ -8,16 +8,10 @@ find_package(SDL2_ttf REQUIRED CONFIG)
 find_package(SDL2_mixer REQUIRED CONFIG)
 find_package(miniupnpc REQUIRED CONFIG)
 
-# Winsock and the address list (sockets, adapters), the system's random source, the
-# open-file dialog.
-add_library(talvex_windows_libs INTERFACE)
-target_link_libraries(talvex_windows_libs INTERFACE ws2_32 iphlpapi bcrypt comdlg32)
-target_link_libraries(talvex_platform PUBLIC talvex_windows_libs)
-
 add_library(talvex_router_libs INTERFACE)
 # The static miniupnpc must be told so before its headers, and needs Winsock after it.
 target_compile_definitions(talvex_router_libs INTERFACE MINIUPNP_STATICLIB)
-target_link_libraries(talvex_router_libs INTERFACE miniupnpc::miniupnpc talvex_windows_libs)
+target_link_libraries(talvex_router_libs INTERFACE miniupnpc::miniupnpc ws2_32 iphlpapi)
 
 add_library(talvex_media_libs INTERFACE)
 target_link_libraries(talvex_media_libs INTERFACE SDL2_ttf::SDL2_ttf-static

@@ -5,6 +5,7 @@
 #include "app/ascii_text.h"
 #include "app/settings.h"
 #include "platform/file_replace.h"
+#include "platform/files.h"
 #include "platform/text_copy.h"
 
 namespace {
@@ -44,7 +45,7 @@ void config_load_from_stream(FILE* file) {
 }
 
 void config_load() {
-  FILE* file = std::fopen(CONFIG_FILE, "rb");
+  FILE* file = file_open(CONFIG_FILE, "rb");
   if (!file) return;
   config_load_from_stream(file);
   std::fclose(file);

@@ -8,6 +8,8 @@
 #include <ctime>
 
 #include "app/text_mask.h"
+#include "platform/files.h"
+#include "platform/local_time.h"
 #include "platform/text_copy.h"
 
 namespace {
@@ -25,7 +27,7 @@ FILE* log_copy_file() {
   if (!opened) {
     opened = true;
     const char* path = std::getenv("TALVEX_LOG");
-    if (path && *path) file = std::fopen(path, "a");
+    if (path && *path) file = file_open(path, "a");
   }
   return file;
 }
@@ -37,12 +39,11 @@ void copy_to_log_file(const MessageLog* log, const char* raw) {
   char text[320];
   text_copy(text, sizeof text, raw);
   text_mask_controls(text, false);
-  timespec ts{};
-  clock_gettime(CLOCK_REALTIME, &ts);
-  tm local{};
-  localtime_r(&ts.tv_sec, &local);
-  std::fprintf(f, "%02d:%02d:%02d.%03ld [%s] %s\n", local.tm_hour, local.tm_min, local.tm_sec,
-               ts.tv_nsec / 1000000L, log->name, text);
+  std::tm local{};
+  int millis = 0;
+  local_time_now(&local, &millis);
+  std::fprintf(f, "%02d:%02d:%02d.%03d [%s] %s\n", local.tm_hour, local.tm_min, local.tm_sec,
+               millis, log->name, text);
   std::fflush(f);
 }
 

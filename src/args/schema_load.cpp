@@ -6,6 +6,7 @@
 #include "app/ascii_text.h"
 #include "app/status_line.h"
 #include "args/schema_reader.h"
+#include "platform/files.h"
 #include "platform/text_copy.h"
 
 ArgsSchema g_args_schema = {"JSON Args", 0, {}};
@@ -200,7 +201,7 @@ int schema_load_text(const char* data, size_t len) {
 }
 
 int schema_load(const char* path) {
-  std::FILE* file = std::fopen(path, "rb");
+  std::FILE* file = file_open(path, "rb");
   if (!file) {
     status_set("JSON: cannot open %s", path);
     return 0;

@@ -5,6 +5,7 @@
 #include "irc/irc_session.h"
 #include "net/name_lookup.h"
 #include "net/address_text.h"
+#include "net/socket_ops.h"
 #include "platform/clock.h"
 #include "platform/sleep.h"
 #include "platform/text_copy.h"
@@ -52,12 +53,16 @@ int start_attempt(const NetAddress* address) {
     return 1;
   }
   net_close(sock);
-  irc_log_add("   refused err=%d, advancing to next address", error_code);
+  char label[200];
+  net_error_label(error_code, label, sizeof label);
+  irc_log_add("   refused %s, advancing to next address", label);
   return -1;
 }
 
 void report_dns_failure(int error_code) {
-  irc_log_add("!! DNS lookup failed for %s (err=%d)", g_settings.irc_server, error_code);
+  char label[200];
+  net_error_label(error_code, label, sizeof label);
+  irc_log_add("!! DNS lookup failed for %s (%s)", g_settings.irc_server, label);
   irc_log_add("!! check internet, try [ DALnet EU ] preset.");
   status_set("IRC: DNS FAILED");
   g_irc.addresses.count = 0;

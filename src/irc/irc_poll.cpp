@@ -4,6 +4,7 @@
 #include "app/status_line.h"
 #include "irc/irc_connect_steps.h"
 #include "irc/irc_session.h"
+#include "net/socket_ops.h"
 #include "platform/clock.h"
 
 namespace {
@@ -22,7 +23,9 @@ void poll_connect_attempt() {
       irc_log_add("!! address refused, advancing to next");
       irc_advance_address("IRC: all addresses refused");
     } else {
-      irc_log_add("!! address failed err=%d, advancing", error_code);
+      char label[200];
+      net_error_label(error_code, label, sizeof label);
+      irc_log_add("!! address failed %s, advancing", label);
       irc_advance_address("IRC: all addresses failed");
     }
     return;

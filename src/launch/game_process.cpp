@@ -15,6 +15,7 @@
 
 namespace {
 
+#ifndef _WIN32
 // A file as seen from the launcher's directory, so the child still finds it after it has
 // changed into its own working directory.
 std::string absolute_path(const char* path) {
@@ -33,6 +34,7 @@ bool find_wine(char* out, size_t size) {
   const char* setting = std::getenv("TALVEX_WINE");
   return find_program(setting && *setting ? setting : "wine", out, size) == 1;
 }
+#endif
 
 void report_spawn_failure(int err) {
   unsigned long e = static_cast<unsigned long>(err);
@@ -43,6 +45,18 @@ void report_spawn_failure(int err) {
 
 }  // namespace
 
+#ifdef _WIN32
+// Windows programs take their command line as one string and split it themselves, so it
+// goes to the game exactly as it was composed.
+bool game_process_start(const char* command_line, const char* workdir, int* pid) {
+  int err = process_spawn_line(g_settings.exe_path, command_line, workdir, pid);
+  if (err != 0) {
+    report_spawn_failure(err);
+    return false;
+  }
+  return true;
+}
+#else
 bool game_process_start(const char* command_line, const char* workdir, int* pid) {
   std::vector<std::string> args = command_line_split(command_line);
   std::string program = absolute_path(g_settings.exe_path);
@@ -70,5 +84,6 @@ bool game_process_start(const char* command_line, const char* workdir, int* pid)
   }
   return true;
 }
+#endif
 
 bool game_process_ended(int pid, int* code) { return process_poll(pid, code) == 1; }

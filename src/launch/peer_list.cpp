@@ -139,7 +139,7 @@ bool write_peer_list(char* out_path, size_t out_size) {
   char path[260];
   // A cut path would name some other file.
   int len = std::snprintf(path, sizeof path, "%s/netlist.txt", dir);
-  FILE* f = len < static_cast<int>(sizeof path) ? std::fopen(path, "wb") : nullptr;
+  FILE* f = len < static_cast<int>(sizeof path) ? file_open(path, "wb") : nullptr;
   if (!f) {
     status_set("ERROR: COULD NOT WRITE %s", path);
     return false;

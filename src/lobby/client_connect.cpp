@@ -96,8 +96,10 @@ const char* connect_hint(int code, bool resolve_failed, int family) {
 void report_failure(const char* target, const char* port, int code, bool resolve_failed) {
   int family = g_settings.join_family;
   const char* hint = connect_hint(code, resolve_failed, family);
-  status_set("CONNECT FAILED: %s:%s (err=%d)%s", target, port, code, hint);
-  chat_log_add("!! CONNECT FAILED: %s:%s err=%d%s !!", target, port, code, hint);
+  char label[200];
+  net_error_label(code, label, sizeof label);
+  status_set("CONNECT FAILED: %s:%s (%s)%s", target, port, label, hint);
+  chat_log_add("!! CONNECT FAILED: %s:%s %s%s !!", target, port, label, hint);
   if (family != 6 || code == 0 || net_error_kind(code) != NET_ERR_TIMED_OUT) return;
   chat_log_add("!! IPv6 diagnosis:");
   chat_log_add("!! 1. On HOST, allow TCP %s in Windows Firewall.", port);

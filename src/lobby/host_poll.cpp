@@ -85,7 +85,7 @@ void lobby_poll() {
   router_ports_tick();
 }
 
-void host_accept(int listener) {
+void host_accept(net_socket listener) {
   char peer[65] = {0};
   net_socket sock = net_accept(listener, peer, sizeof peer);
   if (sock == NET_NO_SOCKET) return;

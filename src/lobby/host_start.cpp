@@ -123,7 +123,9 @@ void host_start() {
 
   int err = open_listeners(g_lobby.lobby_port);
   if (g_lobby.listen_primary == NET_NO_SOCKET) {
-    status_set("BIND FAILED ON PORT %d (err=%d)", g_lobby.lobby_port, err);
+    char label[200];
+    net_error_label(err, label, sizeof label);
+    status_set("BIND FAILED ON PORT %d (%s)", g_lobby.lobby_port, label);
     return;
   }
   public_address_lookup_start();

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/socket.h"
+
 // Lobby operations called from the frame loop, the screens and console mode.
 void host_start();
 void client_connect();
@@ -19,7 +21,7 @@ void force_start();
 // The public-address answer came after the lobby opened: the own row, the table and the
 // room's announcement take it.
 void host_public_address_arrived();
-void host_accept(int listener);
+void host_accept(net_socket listener);
 void host_handle_line(int32_t slot_index, char* line);
 void broadcast_table();
 void broadcast_map();

@@ -6,6 +6,7 @@
 #include "app/message_log.h"
 #include "lobby/host_links.h"
 #include "lobby/host_map_relay.h"
+#include "platform/files.h"
 #include "lobby/link_out.h"
 #include "lobby/lobby_ops.h"
 #include "lobby/lobby_protocol.h"
@@ -43,7 +44,7 @@ void log_send_summary(const char* file_name, long size, int peers) {
 }
 
 long size_of_path(const char* path) {
-  FILE* file = std::fopen(path, "rb");
+  FILE* file = file_open(path, "rb");
   if (!file) return 0;
   long size = file_size(file);
   std::fclose(file);
@@ -69,7 +70,7 @@ bool start_slot_stream(int slot, const char* path, bool then_map, int round) {
   if (!host_slot_listening(slot)) return false;
   const PlayerSlot& s = g_players.slots[slot];
 
-  FILE* file = std::fopen(path, "rb");
+  FILE* file = file_open(path, "rb");
   if (!file) {
     chat_log_add("!! send: cannot open %s", path);
     return false;
@@ -122,7 +123,7 @@ void map_send_to_all(const char* path) {
 
 void map_send_to_host(const char* path) {
   if (g_lobby.host_link == NET_NO_SOCKET) return;
-  FILE* file = std::fopen(path, "rb");
+  FILE* file = file_open(path, "rb");
   if (!file) return;
   long size = file_size(file);
   if (size < 1 || size > MAP_MAX_BYTES) {

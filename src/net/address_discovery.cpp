@@ -2,18 +2,11 @@
 // public-address service.
 #include "net/address_discovery.h"
 
-#include <arpa/inet.h>
-#include <ifaddrs.h>
-#include <net/if.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cstring>
 
 #include "app/message_log.h"
 #include "net/address_text.h"
+#include "net/socket_ops.h"
 #include "platform/text_copy.h"
 
 char own_ipv4[22] = "?.?.?.?";
@@ -30,53 +23,16 @@ void cut_at_zone(char* text) {
 
 // Asks the system which source address it would use towards target:53 (a UDP connect
 // sends nothing) and writes it as text. False when any step fails.
-bool probe_source_address(int native_family, const char* target, char* out, size_t out_size) {
+bool probe_source_address(int family, const char* target, char* out, size_t out_size) {
   char host[96], port[16];
   if (!service_endpoint(target, "53", host, port)) return false;
-  addrinfo hints{};
-  hints.ai_family = native_family;
-  hints.ai_socktype = SOCK_DGRAM;
-  hints.ai_protocol = IPPROTO_UDP;
-  hints.ai_flags = AI_NUMERICSERV;
-  addrinfo* list = nullptr;
-  if (getaddrinfo(host, port, &hints, &list) != 0 || !list) return false;
-
-  bool found = false;
-  int sock = socket(native_family, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
-  if (sock >= 0) {
-    if (native_family == AF_INET6) {
-      int off = 0;
-      setsockopt(sock, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof(off));
-    }
-    sockaddr_storage local{};
-    socklen_t local_len = sizeof(local);
-    if (connect(sock, list->ai_addr, list->ai_addrlen) == 0 &&
-        getsockname(sock, reinterpret_cast<sockaddr*>(&local), &local_len) == 0) {
-      const unsigned char* raw =
-          native_family == AF_INET
-              ? reinterpret_cast<const unsigned char*>(&reinterpret_cast<sockaddr_in*>(&local)->sin_addr)
-              : reinterpret_cast<const unsigned char*>(&reinterpret_cast<sockaddr_in6*>(&local)->sin6_addr);
-      int family = native_family == AF_INET ? ADDR_FAMILY_V4 : ADDR_FAMILY_V6;
-      found = addr_to_text(family, raw, out, out_size) != nullptr;
-    }
-    close(sock);
+  NetAddressList list{};
+  if (net_resolve(host, port, family == ADDR_FAMILY_V4 ? 4 : 6, &list) != 0 || list.count == 0) {
+    return false;
   }
-  freeaddrinfo(list);
-  return found;
-}
-
-// The IPv6 addresses of interfaces that are up and not loopback, in the system's order.
-int collect_interface_ipv6(unsigned char (*raw)[16], int capacity) {
-  ifaddrs* list = nullptr;
-  if (getifaddrs(&list) != 0) return 0;
-  int count = 0;
-  for (ifaddrs* it = list; it && count < capacity; it = it->ifa_next) {
-    if (!it->ifa_addr || it->ifa_addr->sa_family != AF_INET6) continue;
-    if (!(it->ifa_flags & IFF_UP) || (it->ifa_flags & IFF_LOOPBACK)) continue;
-    std::memcpy(raw[count++], &reinterpret_cast<sockaddr_in6*>(it->ifa_addr)->sin6_addr, 16);
-  }
-  freeifaddrs(list);
-  return count;
+  NetAddress local{};
+  return net_source_address(&list.items[0], &local) &&
+         addr_to_text(family, local.raw, out, out_size) != nullptr;
 }
 
 bool acceptable_probe_ipv6(const char* text) {
@@ -117,13 +73,13 @@ void detect_local_ipv4(char* out22) {
   const char* resolver = discovery_service(SERVICE_RESOLVER_V4);
   if (resolver[0] == '\0') return;
   char text[22];
-  if (probe_source_address(AF_INET, resolver, text, sizeof(text))) text_copy(out22, 22, text);
+  if (probe_source_address(ADDR_FAMILY_V4, resolver, text, sizeof(text))) text_copy(out22, 22, text);
 }
 
 void detect_local_ipv6(char* out65) {
   out65[0] = '\0';
   unsigned char raw[kMaxInterfaceAddresses][16];
-  int count = collect_interface_ipv6(raw, kMaxInterfaceAddresses);
+  int count = net_interface_ipv6(raw, kMaxInterfaceAddresses);
   int best = choose_local_ipv6(raw, count);
   char text[65];
   if (best >= 0 && addr_to_text(ADDR_FAMILY_V6, raw[best], text, sizeof(text))) {
@@ -136,7 +92,7 @@ void detect_local_ipv6(char* out65) {
   const char* targets[2] = {discovery_service(SERVICE_RESOLVER_V6), "ff02::1"};
   for (const char* target : targets) {
     if (target[0] == '\0') continue;
-    if (!probe_source_address(AF_INET6, target, text, sizeof(text))) continue;
+    if (!probe_source_address(ADDR_FAMILY_V6, target, text, sizeof(text))) continue;
     cut_at_zone(text);
     if (!acceptable_probe_ipv6(text)) continue;
     text_copy(out65, 65, text);

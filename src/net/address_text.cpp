@@ -2,10 +2,6 @@
 // lobby apply to typed, pasted and announced addresses.
 #include "net/address_text.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-
 #include <cstring>
 
 #include "platform/text_copy.h"
@@ -45,24 +41,14 @@ bool is_mapped_ipv4_text(const char* text) {
 }
 
 int text_to_addr(int family, const char* text, unsigned char* out_raw) {
-  int af = family == ADDR_FAMILY_V4 ? AF_INET : family == ADDR_FAMILY_V6 ? AF_INET6 : -1;
-  if (af < 0) return -1;
   char work[WORK_SIZE];
   text_copy(work, sizeof(work), text);
-  unsigned char raw[16];
-  if (inet_pton(af, work, raw) != 1) return 0;
-  std::memcpy(out_raw, raw, af == AF_INET ? 4 : 16);
-  return 1;
+  return net_text_to_raw(family, work, out_raw);
 }
 
 const char* addr_to_text(int family, const unsigned char* raw, char* out, size_t out_size) {
-  int af = family == ADDR_FAMILY_V4 ? AF_INET : family == ADDR_FAMILY_V6 ? AF_INET6 : -1;
-  if (af < 0 || !out || out_size == 0) return nullptr;
-  char text[INET6_ADDRSTRLEN];
-  if (!inet_ntop(af, raw, text, sizeof(text))) return nullptr;
-  if (std::strlen(text) >= out_size) return nullptr;
-  text_copy(out, out_size, text);
-  return out;
+  if (!out || out_size == 0) return nullptr;
+  return net_raw_to_text(family, raw, out, out_size) ? out : nullptr;
 }
 
 bool is_valid_ipv4(const char* text) {

@@ -2,10 +2,7 @@
 #include <cstddef>
 
 #include "app/endpoint_text.h"
-
-// Address families as the lobby and IRC code pass them around.
-constexpr int ADDR_FAMILY_V4 = 2;
-constexpr int ADDR_FAMILY_V6 = 23;
+#include "platform/socket.h"
 
 bool looks_like_ipv6(const char* text);
 bool is_mapped_ipv4_text(const char* text);

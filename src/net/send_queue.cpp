@@ -1,8 +1,6 @@
 #include "net/send_queue.h"
 
-#include <sys/socket.h>
-
-#include <cerrno>
+#include <climits>
 #include <cstdlib>
 
 #include "platform/clock.h"
@@ -42,16 +40,17 @@ int send_queue_flush(net_socket sock, SendQueue* q) {
   if (sock == NET_NO_SOCKET) return -1;
   bool moved = false;
   while (send_queue_pending(q) > 0) {
-    // MSG_NOSIGNAL: a peer that vanished must give -1 here, never kill the process.
-    ssize_t r = send(sock, q->bytes.data() + q->head, send_queue_pending(q), MSG_NOSIGNAL);
+    size_t pending = send_queue_pending(q);
+    int chunk = pending > static_cast<size_t>(INT_MAX) ? INT_MAX : static_cast<int>(pending);
+    int blocked = 0;
+    int r = net_send(sock, q->bytes.data() + q->head, chunk, &blocked);
     if (r > 0) {
       q->head += static_cast<size_t>(r);
       q->taken += static_cast<uint64_t>(r);
       moved = true;
       continue;
     }
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+    if (r < 0 && blocked) break;
     return -1;
   }
   if (send_queue_pending(q) == 0) {

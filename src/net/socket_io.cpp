@@ -1,11 +1,6 @@
 // Line-oriented sending and receiving on non-blocking sockets, and the bounded connect wait.
 #include "net/socket_io.h"
 
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -19,25 +14,21 @@ constexpr int SEND_RETRY_SLEEP_MS = 2;
 constexpr uint32_t READER_CAPACITY = sizeof(LineReader::buffer) - 1;
 constexpr int CONNECT_SLICE_MS = 100;
 
-bool is_would_block(int err) { return err == EAGAIN || err == EWOULDBLOCK; }
-
 }  // namespace
 
 int net_send_all(net_socket sock, const char* bytes, int length) {
-  if (sock < 0 || length < 0 || (length > 0 && !bytes)) return -1;
+  if (sock == NET_NO_SOCKET || length < 0 || (length > 0 && !bytes)) return -1;
   int sent = 0;
   int retries = 0;
   while (sent < length) {
-    // MSG_NOSIGNAL: a peer that vanished must give -1 here, never kill the process.
-    ssize_t r = send(sock, bytes + sent, static_cast<size_t>(length - sent), MSG_NOSIGNAL);
+    int blocked = 0;
+    int r = net_send(sock, bytes + sent, length - sent, &blocked);
     if (r > 0) {
-      sent += static_cast<int>(r);
+      sent += r;
       retries = 0;
       continue;
     }
-    if (r == 0) return -1;
-    if (errno == EINTR) continue;
-    if (!is_would_block(errno) || retries >= SEND_RETRY_LIMIT) return -1;
+    if (r == 0 || !blocked || retries >= SEND_RETRY_LIMIT) return -1;
     platform_sleep_ms(SEND_RETRY_SLEEP_MS);
     ++retries;
   }
@@ -61,7 +52,7 @@ int net_format_line(char* line, int irc_line, const char* fmt, va_list ap) {
 }
 
 int net_vsendf_line(net_socket sock, int irc_line, const char* fmt, va_list ap) {
-  if (sock < 0) return -1;
+  if (sock == NET_NO_SOCKET) return -1;
   char line[24576];
   int n = net_format_line(line, irc_line, fmt, ap);
   if (n < 0) return -1;
@@ -106,9 +97,10 @@ int line_reader_poll(net_socket sock, char* buffer, uint32_t* count, LineHandler
     return 0;
   }
   uint32_t free_space = READER_CAPACITY - *count;
-  ssize_t r = recv(sock, buffer + *count, free_space, 0);
+  int blocked = 0;
+  int r = net_recv(sock, buffer + *count, static_cast<int>(free_space), &blocked);
   if (r == 0) return -1;
-  if (r < 0) return (is_would_block(errno) || errno == EINTR) ? 0 : -1;
+  if (r < 0) return blocked ? 0 : -1;
   *count += static_cast<uint32_t>(r);
   line_reader_split(buffer, count, handler, context);
   return 0;
@@ -120,34 +112,11 @@ int net_wait_connect(net_socket sock, int timeout_ms, int* error_code) {
     int slice = timeout_ms - elapsed;
     if (slice > CONNECT_SLICE_MS) slice = CONNECT_SLICE_MS;
     if (slice < 0) slice = 0;
-    // poll instead of select: descriptors above FD_SETSIZE must not overrun an fd_set.
-    pollfd p = {sock, POLLOUT, 0};
-    int r = poll(&p, 1, slice);
-    if (r > 0) {
-      int so_error = 0;
-      socklen_t len = sizeof(so_error);
-      if (getsockopt(sock, SOL_SOCKET, SO_ERROR, &so_error, &len) != 0) {
-        if (error_code) *error_code = errno;
-        return 0;
-      }
-      if (so_error == 0 && (p.revents & POLLOUT)) {
-        if (error_code) *error_code = 0;
-        return 1;
-      }
-      if (error_code) *error_code = so_error ? so_error : ENOTCONN;
-      return 0;
-    }
-    if (r < 0 && errno != EINTR) {
-      if (error_code) *error_code = errno;
-      return 0;
-    }
+    int r = net_connect_wait(sock, slice, error_code);
+    if (r != 0) return r > 0 ? 1 : 0;
     window_pump_events();
     elapsed += slice;
   } while (elapsed < timeout_ms);
-  if (error_code) *error_code = ETIMEDOUT;
+  if (error_code) *error_code = net_code_timed_out();
   return 0;
-}
-
-void net_close(net_socket sock) {
-  if (sock >= 0) close(sock);
 }

@@ -2,9 +2,7 @@
 #include <cstdarg>
 #include <cstdint>
 
-// Sockets are plain descriptors; -1 means no socket everywhere in the program.
-typedef int net_socket;
-constexpr net_socket NET_NO_SOCKET = -1;
+#include "platform/socket.h"
 
 struct LineReader {
   char buffer[32768];
@@ -22,9 +20,9 @@ int line_reader_poll(net_socket sock, char* buffer, uint32_t* count, LineHandler
 // every complete non-empty line to the handler (one CR before the LF removed) and keeps
 // the unfinished rest at the start of the buffer.
 void line_reader_split(char* buffer, uint32_t* count, LineHandler handler, int32_t context);
+// Waits for a connect in progress in short slices, keeping the window answering: 1
+// connected, 0 failed or timed out (*error_code; net_code_timed_out() after the wait).
 int net_wait_connect(net_socket sock, int timeout_ms, int* error_code);
-
-void net_close(net_socket sock);
 
 // Formats one line into line (24576 bytes) with its line end; returns its length or -1.
 int net_format_line(char* line, int irc_line, const char* fmt, va_list ap)

@@ -1,8 +1,9 @@
 #pragma once
 
-// The open-file dialog runs as a child process (zenity, else kdialog, or the program
-// named by TALVEX_DIALOG, which takes zenity's arguments) so that the frame loop keeps
-// serving the lobby while the player picks a file. One dialog at a time.
+// The open-file dialog runs beside the frame loop, so that the lobby keeps being served
+// while the player picks a file: as a child process on POSIX (zenity, else kdialog, or the
+// program named by TALVEX_DIALOG, which takes zenity's arguments), as GetOpenFileNameW on
+// a worker thread on Windows. One dialog at a time.
 
 // What the answer is for; the caller gets it back with the answer.
 enum FileDialogPurpose {

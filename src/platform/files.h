@@ -1,5 +1,12 @@
 #pragma once
 #include <cstddef>
+#include <cstdio>
+
+// Paths are UTF-8 everywhere in the program; these calls take them to the system as it
+// wants them (UTF-16 on Windows).
+
+// std::fopen for a UTF-8 path.
+FILE* file_open(const char* path, const char* mode);
 
 // True when the path names an existing entry that is not a directory.
 bool file_exists(const char* path);

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "app/status_line.h"
+#include "platform/local_time.h"
 #include "lobby/player_table.h"
 #include "ui/kit.h"
 
@@ -20,9 +21,8 @@ void status_bar_draw() {
   status_bar_compose(text, sizeof text);
   ui_text(g_app.font_small, 8, 601, t.ok, text);
 
-  time_t now = std::time(nullptr);
-  tm local{};
-  if (now == static_cast<time_t>(-1) || !localtime_r(&now, &local)) return;
+  std::tm local{};
+  if (!local_time_now(&local, nullptr)) return;
   char clock_text[16];
   std::snprintf(clock_text, sizeof clock_text, "%02d:%02d:%02d", local.tm_hour, local.tm_min,
                 local.tm_sec);

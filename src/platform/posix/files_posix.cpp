@@ -60,3 +60,5 @@ int find_program(const char* name, char* out, size_t size) {
   }
   return 0;
 }
+
+FILE* file_open(const char* path, const char* mode) { return std::fopen(path, mode); }

@@ -1,10 +1,9 @@
 #include "ui/screens/lobby_rules.h"
 
-#include <strings.h>
-
 #include <cstdio>
 #include <cstring>
 
+#include "app/ascii_text.h"
 #include "ui/kit.h"
 
 const char* args_heading(int hosting, int args_locked) {
@@ -46,7 +45,7 @@ const char* team_name(int team) {
 
 int exe_differs(const char* room_exe, const char* player_exe) {
   if (!room_exe[0] || !player_exe[0] || strcmp(player_exe, "?") == 0) return 0;
-  return strcasecmp(room_exe, player_exe) != 0 ? 1 : 0;
+  return ascii_equals_nocase(room_exe, player_exe) ? 0 : 1;
 }
 
 int shorten_to_fit(TTF_Font* font, char* text, int limit) {
@@ -66,7 +65,7 @@ const char* map_send_refusal(const char* path, char* out, int size) {
     snprintf(out, static_cast<size_t>(size), "%s", "!! .MAP REQUIRED");
     return out;
   }
-  if (strcasecmp(path + len - 4, ".map") != 0) {
+  if (!ascii_equals_nocase(path + len - 4, ".map")) {
     snprintf(out, static_cast<size_t>(size), "!! Only .map files allowed (got %s)", path);
     return out;
   }

@@ -1,0 +1,12 @@
+#include <time.h>
+
+#include "platform/local_time.h"
+
+bool local_time_now(std::tm* out, int* millis) {
+  *out = std::tm{};
+  if (millis) *millis = 0;
+  timespec ts{};
+  if (clock_gettime(CLOCK_REALTIME, &ts) != 0 || !localtime_r(&ts.tv_sec, out)) return false;
+  if (millis) *millis = static_cast<int>(ts.tv_nsec / 1000000L);
+  return true;
+}

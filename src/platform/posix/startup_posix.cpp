@@ -1,0 +1,3 @@
+#include "platform/startup.h"
+
+void platform_startup(int*, char***) {}

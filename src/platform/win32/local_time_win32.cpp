@@ -1,0 +1,19 @@
+#include <windows.h>
+
+#include "platform/local_time.h"
+
+bool local_time_now(std::tm* out, int* millis) {
+  *out = std::tm{};
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  out->tm_year = now.wYear - 1900;
+  out->tm_mon = now.wMonth - 1;
+  out->tm_mday = now.wDay;
+  out->tm_wday = now.wDayOfWeek;
+  out->tm_hour = now.wHour;
+  out->tm_min = now.wMinute;
+  out->tm_sec = now.wSecond;
+  out->tm_isdst = -1;
+  if (millis) *millis = now.wMilliseconds;
+  return true;
+}
