@@ -21,7 +21,7 @@ cd "$(dirname "$0")/.."
 LOBBY_PORT=$(( 30000 + RANDOM % 20000 ))
 SCENES=(
   "menu|"
-  "menu_windows||windows_scene|WINEPREFIX=\$WINDOWS_SCENE_PREFIX WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml="
+  "menu_windows|wait 5000|windows_scene|SDL_VIDEODRIVER=windows WINEPREFIX=\$WINDOWS_SCENE_PREFIX WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml="
   "host_settings|click 450 250"
   "join_settings|click 450 314"
   "lobby|click 450 250; click 150 257; key ctrl+a; type $LOBBY_PORT; click 190 573; wait 500; joiners $LOBBY_PORT Ann Bob Cyd Dee; wait 3000; click 280 513; type gl hf all; key Return; type map is e1l1, first to 20; key Return; wait 500"
