@@ -36,10 +36,14 @@ WINE64=/usr/lib/wine/wine64
 run_gtest() {  # label, binary (a .exe runs under Wine), extra args...
   local label=$1 bin=$2
   shift 2
-  local log=$bin.log runner=()
-  case $bin in *.exe) runner=("$WINE64") ;; esac
+  local log=$bin.log
   echo "== $label"
-  timeout --signal=ABRT "$RUN_CEILING_SECONDS" "${runner[@]}" "$bin" "$@" >"$log" 2>&1
+  case $bin in
+    # In its own folder, where tools/windows.sh put the font the window tests need.
+    *.exe) (cd "$(dirname "$bin")" &&
+      exec timeout --signal=ABRT "$RUN_CEILING_SECONDS" "$WINE64" "./$(basename "$bin")" "$@") >"$log" 2>&1 ;;
+    *) timeout --signal=ABRT "$RUN_CEILING_SECONDS" "$bin" "$@" >"$log" 2>&1 ;;
+  esac
   local rc=$?
   local line p=0 f=1 s=0
   while IFS= read -r line; do

@@ -115,7 +115,10 @@ version() { sed -n 's/^project(TalvexLauncher VERSION \([0-9.]*\).*/\1/p' CMakeL
 # The launcher, the stand-in game and the unit tests, static, into build-win/.
 build_launcher() {
   build "$OUT" all -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DTALVEX_DEPS_PREFIX="$PREFIX" \
-    -DCMAKE_BUILD_TYPE=Release -DTALVEX_TESTS=ON
+    -DCMAKE_BUILD_TYPE=Release -DTALVEX_TESTS=ON &&
+  # The window tests run in this folder under Wine, whose fonts folder is empty: they find
+  # the font beside them, as the zip's exe does.
+  cp /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf "$OUT/font.ttf"
 }
 
 # The exe must need no DLL beyond those every Windows has.
