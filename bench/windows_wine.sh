@@ -47,27 +47,27 @@ start() {  # kind
   LPID=$!
 }
 
-first_frame_ms() {  # kind
+first_frame_ms() {  # kind; sets FIRST_MS (not in a subshell: LPID must stay set)
   local t0 wid
   t0=$(now_ms)
   start "$1"
   wid=$(timeout 60 xdotool search --sync --onlyvisible --name "Talvex Launcher" | head -1)
   while [ "$(import -window "$wid" -format %k info: 2>/dev/null || echo 0)" -le 2 ]; do :; done
-  echo $(( $(now_ms) - t0 ))
+  FIRST_MS=$(( $(now_ms) - t0 ))
 }
 
 stop() {
-  kill "$LPID" 2>/dev/null; wait "$LPID" 2>/dev/null || true; LPID=""
+  kill "$LPID" 2>/dev/null || true; wait "$LPID" 2>/dev/null || true; LPID=""
   "$(dirname "$WINE64")/wineserver" -w 2>/dev/null || true
 }
 
 for kind in linux windows; do
   times=()
-  for _ in $(seq "$RUNS"); do times+=("$(first_frame_ms "$kind")"); stop; done
+  for _ in $(seq "$RUNS"); do first_frame_ms "$kind"; times+=("$FIRST_MS"); stop; done
   median=$(printf '%s\n' "${times[@]}" | sort -n | sed -n "$(( (RUNS + 1) / 2 ))p")
   echo "$kind: start-up to first frame ${median} ms (median of $RUNS: ${times[*]})"
 
-  first_frame_ms "$kind" >/dev/null
+  first_frame_ms "$kind"
   sleep 2
   server=""
   [ "$kind" = windows ] && server=$(wine_server_pid)
