@@ -46,6 +46,8 @@ const char kUsage[] =
     "  TALVEX_IRC_PORT       IRC port at start\n"
     "  TALVEX_IRC_TLS        1: IRC over TLS at start (default 0)\n"
     "  TALVEX_IRC_CA         extra trusted certificates (PEM file) for IRC over TLS\n"
+    "  TALVEX_IRC_RETRY_MS   first IRC reconnect delay in ms (default 5000; the later\n"
+    "                        ones keep their ratio)\n"
     "  TALVEX_UPNP           0: do not ask the home router for port mappings\n"
     "  TALVEX_SEND_QUEUE_LIMIT  bytes of lobby lines waiting for a player before it is\n"
     "                        dropped (default 1048576)\n"
