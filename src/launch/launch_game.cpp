@@ -109,12 +109,12 @@ void watch_game_exit() {
   g_lobby.game_running = 0;
   unsigned long shown = static_cast<unsigned long>(static_cast<unsigned>(code));
   chat_log_add("*** GAME ENDED. exit code=%lu ***", shown);
-  match_report_end(code);
   chat_log_add("*** READY-TOGGLE TO REPLAY. ***");
   if (code != 0) {
     const char* name = exe_file_name(g_settings.exe_path);
     chat_log_add("!! %s closed with an error.", name[0] ? name : "the game");
     chat_log_add("!! Check DUKE3D.GRP, map file, netlist.txt, sound/video config, and firewall.");
   }
+  match_report_end(code);
   status_set("GAME ENDED. EXIT CODE=%lu", shown);
 }

@@ -1,6 +1,9 @@
 // The client's share of each frame: read the host's lines, greet on time.
+#include <cstring>
+
 #include "app/message_log.h"
 #include "app/settings.h"
+#include "platform/text_copy.h"
 #include "lobby/link_out.h"
 #include "lobby/lobby_ops.h"
 #include "lobby/lobby_read.h"
@@ -21,10 +24,10 @@ constexpr uint32_t GREETING_DELAY_MS = 150;
 // host's greeting time (15 s): a silent name server must not cost the seat.
 constexpr uint32_t ADDRESS_WAIT_MS = 3000;
 
-// The last HELLO went without an IPv4 address: a late answer of the fetch is sent in a
-// second HELLO, which a host takes as that address only (an older host as a greeting with
-// the same name).
-bool g_hello_lacked_address = false;
+// The IPv4 address the last HELLO carried ("-" for none). A late answer of the fetch that
+// differs (none, or the interface's address, went first) is sent in a second HELLO, which
+// a host takes as that address only (an older host as a greeting with the same name).
+char g_hello_address[22] = "-";
 
 bool host_link_gone(int32_t, net_socket sock) { return g_lobby.host_link != sock; }
 }  // namespace
@@ -58,15 +61,14 @@ void client_poll() {
 }
 
 void client_public_address_arrived() {
-  if (g_lobby.host_link == NET_NO_SOCKET || !g_lobby.hello_sent || !g_hello_lacked_address) return;
-  if (is_valid_ipv4(own_ipv4)) send_hello();
+  if (g_lobby.host_link == NET_NO_SOCKET || !g_lobby.hello_sent) return;
+  if (is_valid_ipv4(own_ipv4) && std::strcmp(own_ipv4, g_hello_address) != 0) send_hello();
 }
 
 void send_hello() {
   sanitize_player_name();
-  g_hello_lacked_address = !is_valid_ipv4(own_ipv4);
+  text_copy(g_hello_address, sizeof g_hello_address, is_valid_ipv4(own_ipv4) ? own_ipv4 : "-");
   client_sendf("HELLO %s %s %d %s %s", "DUKE3DLOBBY/2", g_settings.player_name,
-            g_lobby.game_port, is_valid_ipv4(own_ipv4) ? own_ipv4 : "-",
-            exe_file_name(g_settings.exe_path));
+            g_lobby.game_port, g_hello_address, exe_file_name(g_settings.exe_path));
   g_lobby.hello_sent = 1;
 }

@@ -55,12 +55,12 @@ void console_joined(const PlayerSlot& s) {
   console_print("[HOST] type 'go' + ENTER to start the match\n");
 }
 
-// A seated player greeting again changes nothing, except that an address it lacked at
-// its first greeting (its public-address fetch answered late) now reaches the others.
+// A seated player greeting again changes nothing, except that its public address, when
+// its fetch answered after the first greeting, now reaches the others.
 void handle_greeting_again(int k, const HelloFields& f) {
   PlayerSlot& s = g_players.slots[k];
   if (!rate_allow(k, RATE_NAME)) return;
-  if (s.ipv4[0] || !is_valid_ipv4(f.ipv4)) return;
+  if (!is_valid_ipv4(f.ipv4) || std::strcmp(s.ipv4, f.ipv4) == 0) return;
   text_copy(s.ipv4, sizeof s.ipv4, f.ipv4);
   if (is_private_ipv4(f.ipv4)) log_private_ipv4(s.name, f.ipv4);
   broadcast_table();

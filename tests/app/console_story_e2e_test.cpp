@@ -128,6 +128,9 @@ TEST(E2eConsoleStory, AJoinsTerminalTellsEveryEvent) {
   EXPECT_TRUE(bob.says("*** Dan JOINED ***")) << bob.p.stdout_text();
   EXPECT_TRUE(ann.p.wait_log("-- Dan ACTIVATED PLAY --", kWait));
   ann.p.type("go\n");
+  // Bob's missing game data is also a difference of files: the host is warned once first.
+  EXPECT_TRUE(ann.p.wait_log("!! NOT THE SAME FILES: ", kWait));
+  ann.p.type("go\n");
   EXPECT_TRUE(bob.p.wait_stdout("DUKE3D.GRP (the game data) not found in " + bob.p.dir() + "/game !!",
                                 kWait))
       << bob.p.stdout_text();

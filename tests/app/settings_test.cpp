@@ -396,7 +396,7 @@ TEST_F(SettingsTest, WindowSizeIsKeptAndBadValuesIgnored) {
   g_settings.window_h = 700;
   config_save();
   EXPECT_EQ(read_file(), std::string(SAVED_HEAD) +
-                             "nick=DUKE\nexe=duke3d_w32.exe\nmapsdir=\nirc_nick=DukePlayer\n"
+                             "nick=DUKE\nexe=duke3d_w32.exe\nmapsdir=\nirc_nick=DukePlayer\nirc_tls=0\n"
                              "window_w=1000\nwindow_h=700\n");
 }
 

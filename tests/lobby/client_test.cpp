@@ -309,7 +309,9 @@ TEST_F(LobbyClient, GreetsWithinThreeSecondsAndSendsALateAddressAfter) {
   clock_advance_fake(1);
   frame();
   ASSERT_TRUE(host->read_line(&line, 1000));
-  EXPECT_EQ(line, "HELLO DUKE3DLOBBY/2 HOSTY 23513 - duke3d_w32.exe");
+  // Without the public address, the interface's (if any) goes first.
+  std::string first = is_valid_ipv4(own_ipv4) ? own_ipv4 : "-";
+  EXPECT_EQ(line, "HELLO DUKE3DLOBBY/2 HOSTY 23513 " + first + " duke3d_w32.exe");
   ASSERT_TRUE(fetch.send_raw("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\n198.51.100.9"));
   fetch.close();
   for (int i = 0; i < 20000 && public_address_lookup_pending(); ++i) {

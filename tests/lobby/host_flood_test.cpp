@@ -106,9 +106,9 @@ TEST_F(HostFlood, ReadyTogglesAndRepeatedHelloAreNotAmplified) {
             static_cast<int>(rate_rule(RATE_READY).burst));
 }
 
-// The late public address of a seated player arrives in a second HELLO: taken once, into
-// an empty address only, the rest of the line ignored.
-TEST_F(HostFlood, SecondHelloBringsOnlyAMissingAddress) {
+// The late public address of a seated player arrives in a second HELLO: only the address
+// is taken, the rest of the line ignored.
+TEST_F(HostFlood, SecondHelloBringsOnlyTheAddress) {
   int port = start_host();
   LinePeer sue = join(port, "Sue");
   collect(sue, 5);
@@ -118,9 +118,11 @@ TEST_F(HostFlood, SecondHelloBringsOnlyAMissingAddress) {
   EXPECT_EQ(line, "PEER 1 Sue * 23513 0 198.51.100.9 0 0 duke3d_w32.exe");
   sue.send_line("HELLO DUKE3DLOBBY/2 Sue 23513 203.0.113.1 duke3d_w32.exe");
   std::vector<std::string> seen = collect(sue, 10);
-  EXPECT_EQ(count_prefix(seen, "PEERCLR"), 0);
+  EXPECT_EQ(count_prefix(seen, "PEERCLR"), 1) << "the new address goes out in one table";
   EXPECT_EQ(count_prefix(seen, "WELCOME"), 0);
-  EXPECT_STREQ(g_players.slots[1].ipv4, "198.51.100.9");
+  // A public address learned after the interface's went first replaces it.
+  EXPECT_STREQ(g_players.slots[1].ipv4, "203.0.113.1");
+  EXPECT_STREQ(g_players.slots[1].name, "Sue");
 }
 
 // Names are unique in a room whatever their case, "HOST" is nobody's, and a clash takes

@@ -286,13 +286,13 @@ TEST_F(E2eLobbyWindow, PlayerRowShowsTheFilesMark) {
   ASSERT_TRUE(scripted_join(ann, port, "", "Ann"));
   std::string line;
   ASSERT_TRUE(ann.wait_line("FINGERPRINT 0 ", &line, 10000)) << host.log();
-  // Ann's row starts at y 138; its marks line is 13 below.
+  // Ann's row starts at y 120; its marks line is 14 below.
   const Rgb error = theme_yellow_black.error;
   const std::string shot = host.dir() + "/row.ppm";
-  EXPECT_FALSE(region_shows(x, w, shot, 573, 154, 180, 10, error)) << "no report: no red mark";
+  EXPECT_FALSE(region_shows(x, w, shot, 573, 136, 180, 10, error)) << "no report: no red mark";
   // Ann runs the host's executable but the registered GRP.
   std::string exe = line.substr(14, 40);
   ann.send_line("FINGERPRINT 1 " + exe + " " + std::string(40, 'b') + " 20 -");
   EXPECT_TRUE(host.wait_log("Ann (!) GRP: 1.3D vs Atomic 1.5", 10000)) << host.log();
-  EXPECT_TRUE(region_shows(x, w, shot, 573, 154, 180, 10, error));
+  EXPECT_TRUE(region_shows(x, w, shot, 573, 136, 180, 10, error));
 }
