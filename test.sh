@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, runs every test (plain, then the unit tests under
 # AddressSanitizer and UndefinedBehaviorSanitizer, then a short run of every fuzz
-# harness), checks the run left the repository as it found it, lists the skipped tests
+# harness, then the Windows build with its tests under Wine), checks the run left the repository as it found it, lists the skipped tests
 # with their reasons and ends with one summary line.
 set -uo pipefail
 cd "$(dirname "$0")"
@@ -21,20 +21,29 @@ failed=0
 skipped=0
 skip_lines=()
 
-# The files git sees, ignored ones too, except the build folders.
+# The files git sees, ignored ones too, except the build folders and the Windows zip.
 tree_state() {
-  git status --porcelain --ignored --untracked-files=all 2>/dev/null | grep -vE '^.. "?build[^/]*(/|$)' | sort
+  git status --porcelain --ignored --untracked-files=all 2>/dev/null |
+    grep -vE '^.. "?(build[^/]*|dist)(/|$)' | sort
 }
 in_git=0
 git rev-parse --is-inside-work-tree >/dev/null 2>&1 && in_git=1
 tree_before=$(tree_state)
 
-run_gtest() {  # label, binary, extra args...
+# Debian's wine package keeps its 64-bit loader out of PATH.
+WINE64=/usr/lib/wine/wine64
+
+run_gtest() {  # label, binary (a .exe runs under Wine), extra args...
   local label=$1 bin=$2
   shift 2
   local log=$bin.log
   echo "== $label"
-  timeout --signal=ABRT "$RUN_CEILING_SECONDS" "$bin" "$@" >"$log" 2>&1
+  case $bin in
+    # In its own folder, where tools/windows.sh put the font the window tests need.
+    *.exe) (cd "$(dirname "$bin")" &&
+      exec timeout --signal=ABRT "$RUN_CEILING_SECONDS" "$WINE64" "./$(basename "$bin")" "$@") >"$log" 2>&1 ;;
+    *) timeout --signal=ABRT "$RUN_CEILING_SECONDS" "$bin" "$@" >"$log" 2>&1 ;;
+  esac
   local rc=$?
   local line p=0 f=1 s=0
   while IFS= read -r line; do
@@ -49,7 +58,7 @@ run_gtest() {  # label, binary, extra args...
 }
 
 if build build all -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVEX_TESTS=ON; then
-  run_gtest "tests" build/talvex_tests
+  run_gtest "tests" build/talvex_tests --gtest_filter='-E2eWindows*'
 else
   failed=$((failed + 1))
 fi
@@ -74,6 +83,34 @@ if build build-fuzz all $FUZZ_CMAKE_OPTIONS; then
 else
   failed=$((failed + 1))
 fi
+
+# The Windows build, cross-compiled, and its tests under Wine (headless, in a prefix under
+# build-win/ made once and reused): the unit tests built for Windows, then the end-to-end
+# tests in which the Linux test binary plays matches between the Windows exe and Linux
+# launchers. A failed build is a counted failure with its errors shown.
+export WINEPREFIX=$PWD/build-win/wine WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG=-all
+mkdir -p build-win
+windows_started=$SECONDS
+if tools/windows.sh 2>&1 | tee build-win/windows.log; [ "${PIPESTATUS[0]}" -eq 0 ]; then
+  echo "(tools/windows.sh took $((SECONDS - windows_started)) s)"
+  if [ ! -e "$WINEPREFIX/system.reg" ]; then
+    echo "== making the Wine prefix ($WINEPREFIX)"
+    DISPLAY="" "$WINE64" wineboot -i >build-win/wineboot.log 2>&1 || true
+  fi
+  if [ -e "$WINEPREFIX/system.reg" ]; then
+    run_gtest "Windows unit tests under Wine" build-win/talvex_tests.exe
+    run_gtest "Windows end-to-end under Wine" build/talvex_tests --gtest_filter='E2eWindows*'
+  else
+    echo "FAILED: Wine could not make its prefix (build-win/wineboot.log):"
+    tail -n 20 build-win/wineboot.log
+    failed=$((failed + 1))
+  fi
+  /usr/lib/wine/wineserver -w 2>/dev/null || true
+else
+  echo "FAILED: the Windows build (build-win/windows.log)"
+  failed=$((failed + 1))
+fi
+echo "(the Windows section took $((SECONDS - windows_started)) s)"
 
 if [ "$in_git" -eq 1 ]; then
   appeared=$(comm -13 <(echo "$tree_before") <(tree_state))

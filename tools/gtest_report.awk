@@ -17,6 +17,8 @@ function skip_reason(text,    lines, n, i, seen, reason) {
   }
   return reason == "" ? "(no reason given)" : reason
 }
+# A Windows test binary under Wine ends its lines with CR LF.
+{ sub(/\r$/, "") }
 /^\[ RUN      \] / { cur = substr($0, 14); buf = ""; next }
 cur != "" && index($0, "[       OK ] " cur) == 1 { passed++; ended(); next }
 cur != "" && index($0, "[  FAILED  ] " cur) == 1 {

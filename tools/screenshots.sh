@@ -22,6 +22,7 @@ LOBBY_PORT=$(( 30000 + RANDOM % 20000 ))
 FILES_PORT=$(( LOBBY_PORT + 1 ))
 SCENES=(
   "menu|"
+  "menu_windows|wait 5000|windows_scene|SDL_VIDEODRIVER=windows WINEPREFIX=\$WINDOWS_SCENE_PREFIX WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml="
   "host_settings|click 450 250"
   "join_settings|click 450 314"
   "lobby|click 450 250; click 150 257; key ctrl+a; type $LOBBY_PORT; click 190 573; wait 500; joiners $LOBBY_PORT Ann Bob Cyd Dee; wait 3000; click 280 513; type gl hf all; key Return; type map is e1l1, first to 20; key Return; wait 500"
@@ -45,6 +46,10 @@ for fixture in tools/*_scene.sh; do
   [ -e "$fixture" ] && source "$fixture"
 done
 
+# A fixture may run another launcher build for its scene: LAUNCH_BIN, started through
+# LAUNCH_RUNNER when set (the Windows exe under Wine).
+LAUNCH_RUNNER=""
+LAUNCH_BIN=""
 WORK=$(mktemp -d /tmp/talvex-shots-XXXXXX)
 XPID=""
 LPID=""
@@ -105,14 +110,19 @@ shoot() {
   fi
   local extra=()
   [ -n "$environment" ] && eval "extra=($environment)"
+  local program=("$BIN")
+  [ -n "$LAUNCH_BIN" ] && program=(${LAUNCH_RUNNER:+"$LAUNCH_RUNNER"} "$LAUNCH_BIN")
   (cd "$dir" && exec env -i PATH=/usr/bin:/bin HOME="$dir" DISPLAY="$DISPLAY" \
     SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software \
     TALVEX_PUBLIC_IP_V4= TALVEX_PUBLIC_IP_V6= TALVEX_RESOLVER_V4= TALVEX_RESOLVER_V6= \
     TALVEX_IRC_SERVER= TALVEX_IRC_PORT= TALVEX_WINE= TALVEX_UPNP=0 "${extra[@]}" \
-    TALVEX_DIALOG="$dir/dialog.sh" "$BIN" >/dev/null 2>&1) &
+    TALVEX_DIALOG="$dir/dialog.sh" "${program[@]}" >/dev/null 2>&1) &
   LPID=$!
   local wid
-  wid=$(timeout 20 xdotool search --sync --pid "$LPID" --name "Talvex Launcher" | head -1)
+  # Wine's window carries the Windows program's pid, not the runner's.
+  local by_pid=(--pid "$LPID")
+  [ -n "$LAUNCH_RUNNER" ] && by_pid=()
+  wid=$(timeout 60 xdotool search --sync "${by_pid[@]}" --name "Talvex Launcher" | head -1)
   [ -n "$wid" ] || { echo "$name: no window" >&2; return 1; }
   sleep 0.3
   local step verb rest

@@ -37,6 +37,13 @@ void apply_tls_environment(Settings* s) {
   if (tls && std::strcmp(tls, "0") == 0) s->irc_tls = 0;
 }
 
+// TALVEX_GAME_PORT, when set and not empty, is the start value of the own UDP game port:
+// console mode has no field for it, and two launchers on one machine need two ports.
+void apply_game_port_environment(Settings* s) {
+  const char* port = std::getenv("TALVEX_GAME_PORT");
+  if (port && port[0]) text_copy(s->game_port, sizeof(s->game_port), port);
+}
+
 Settings settings_defaults() {
   Settings s = {"DUKE", "duke3d_w32.exe", "", "DukePlayer", "", "", "23514", "23513", "23514",
                 "", "", 4, "", 0, "", 0, "", "", 0, 0, 0};
@@ -44,6 +51,7 @@ Settings settings_defaults() {
   text_copy(s.irc_port, sizeof(s.irc_port), DEFAULT_IRC_PORT);
   apply_irc_environment(&s);
   apply_tls_environment(&s);
+  apply_game_port_environment(&s);
   return s;
 }
 

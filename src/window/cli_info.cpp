@@ -55,6 +55,7 @@ const char kUsage[] =
     "                        dropped (default 30000)\n"
     "  TALVEX_MAP_QUOTA_MB   cap on maps received from peers in one run (default 200)\n"
     "  TALVEX_GRP_TABLE      names of DUKE3D.GRP files by size (SIZE=NAME,...; for tests)\n"
+    "  TALVEX_GAME_PORT      own UDP game port at start (default: 23513)\n"
     "\n"
     "Files in the working directory:\n"
     "  launcher.cfg          settings (nick, exe, mapsdir, irc_nick); read at start,\n"

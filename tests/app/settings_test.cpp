@@ -118,6 +118,25 @@ TEST_F(SettingsTest, IrcServerComesFromEnvironment) {
   old_port ? setenv("TALVEX_IRC_PORT", keep_port.c_str(), 1) : unsetenv("TALVEX_IRC_PORT");
 }
 
+TEST_F(SettingsTest, GamePortStartsFromEnvironment) {
+  const char* old = getenv("TALVEX_GAME_PORT");
+  std::string keep = old ? old : "";
+  struct Case {
+    const char* value;  // nullptr: unset
+    const char* port;
+  };
+  // Empty means "not given"; a bad number is kept as typed, since hosting and joining
+  // check the port and say so.
+  const Case cases[] = {{nullptr, "23513"}, {"", "23513"}, {"24013", "24013"}, {"x", "x"}};
+  for (const Case& c : cases) {
+    c.value ? setenv("TALVEX_GAME_PORT", c.value, 1) : unsetenv("TALVEX_GAME_PORT");
+    settings_reset_defaults();
+    EXPECT_STREQ(g_settings.game_port, c.port) << (c.value ? c.value : "(unset)");
+  }
+  old ? setenv("TALVEX_GAME_PORT", keep.c_str(), 1) : unsetenv("TALVEX_GAME_PORT");
+  settings_reset_defaults();
+}
+
 TEST_F(SettingsTest, LoadReadsKeysLikeTheFileSays) {
   write_file(
       "# comment=ignored\r\n"

@@ -91,7 +91,7 @@ bool LauncherProcess::start(const std::vector<std::string>& args,
   int in_pipe[2];
   if (pipe(in_pipe) != 0) return false;
   std::vector<std::string> argv_s = wrapper;
-  argv_s.push_back(launcher_binary());
+  argv_s.push_back(program_.empty() ? launcher_binary() : program_);
   argv_s.insert(argv_s.end(), args.begin(), args.end());
 
   std::vector<std::string> env_s;

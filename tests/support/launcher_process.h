@@ -19,6 +19,10 @@ class LauncherProcess {
   bool start(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
              const std::vector<std::string>& wrapper = {});
 
+  // Runs this program instead of the Linux launcher from then on (the Windows build, with
+  // the Wine loader as the wrapper).
+  void set_program(const std::string& path) { program_ = path; }
+
   // Starts it again with the arguments of the last start (after it ended on its own).
   bool restart() { return start(args_, env_, wrapper_); }
 
@@ -44,6 +48,7 @@ class LauncherProcess {
 
  private:
   std::string dir_;
+  std::string program_;
   std::vector<std::string> args_, env_, wrapper_;
   pid_t pid_ = -1;
   int stdin_fd_ = -1;

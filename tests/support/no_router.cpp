@@ -3,5 +3,9 @@
 #include <cstdlib>
 
 namespace {
+#ifdef _WIN32
+const int g_no_router = _putenv_s("TALVEX_UPNP", "0");
+#else
 const int g_no_router = setenv("TALVEX_UPNP", "0", 1);
+#endif
 }  // namespace

@@ -49,7 +49,7 @@ TEST(E2eLauncherCli, HelpListsFormsVariablesAndFilesWithoutAWindow) {
     for (const char* word :
          {"host EXE", "join ADDRESS", "-name NAME", "TALVEX_LOG", "TALVEX_PUBLIC_IP_V4",
           "TALVEX_PUBLIC_IP_V6", "TALVEX_RESOLVER_V4", "TALVEX_RESOLVER_V6", "TALVEX_WINE",
-          "TALVEX_IRC_SERVER", "TALVEX_IRC_PORT", "TALVEX_MAP_QUOTA_MB", "launcher.cfg", "font.ttf",
+          "TALVEX_IRC_SERVER", "TALVEX_IRC_PORT", "TALVEX_MAP_QUOTA_MB", "TALVEX_GAME_PORT", "launcher.cfg", "font.ttf",
           "startup.mp3", "notify.mp3", "alert.mp3", "netlist.txt", "maps folder"}) {
       EXPECT_NE(out.find(word), std::string::npos) << flag << " lacks " << word;
     }

@@ -2,13 +2,21 @@
 // the interface address and port, and exchanges UDP datagrams with every allowed peer.
 // Exits 0 once it has heard from every peer and every peer has heard from it, 2 on a bad
 // netlist, 1 when the time runs out (10 s, or TEST_GAME_TIMEOUT_MS). It also writes its
-// arguments and working directory to test_game_args.txt, one per line.
+// arguments and working directory to test_game_args.txt, one per line. It builds for
+// Linux and, with the same source, for Windows (Winsock), as the Windows tests' game.
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#include <windows.h>
+#include <direct.h>
+#else
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,11 +34,25 @@ struct Peer {
   bool heard_us;
 };
 
+#ifdef _WIN32
+using Socket = SOCKET;
+using IoSize = int;
+long now_ms() { return static_cast<long>(GetTickCount64()); }
+const char* current_dir(char* buf, int size) { return _getcwd(buf, size); }
+int poll(WSAPOLLFD* fds, ULONG n, int timeout_ms) { return WSAPoll(fds, n, timeout_ms); }
+using pollfd = WSAPOLLFD;
+bool bad_socket(Socket s) { return s == INVALID_SOCKET; }
+#else
+using Socket = int;
+using IoSize = ssize_t;
 long now_ms() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
 }
+const char* current_dir(char* buf, int size) { return getcwd(buf, size); }
+bool bad_socket(Socket s) { return s < 0; }
+#endif
 
 // "[v6]:port", "v4:port"; v4 addresses become mapped when the socket is IPv6.
 bool parse_endpoint(const std::string& text, bool v6_socket, sockaddr_storage* out,
@@ -93,7 +115,8 @@ bool same_endpoint(const sockaddr_storage& a, const sockaddr_storage& b) {
 void record_arguments(int argc, char** argv) {
   std::ofstream out("test_game_args.txt", std::ios::trunc);
   char cwd[4096];
-  out << (getcwd(cwd, sizeof cwd) ? cwd : "?") << "\n";
+  const char* dir = current_dir(cwd, sizeof cwd);
+  out << (dir ? dir : "?") << "\n";
   for (int i = 0; i < argc; ++i) out << argv[i] << "\n";
 }
 
@@ -111,6 +134,10 @@ bool read_netlist(std::string* iface, std::vector<std::string>* allow) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  WSADATA wsa;
+  if (WSAStartup(MAKEWORD(2, 2), &wsa) != 0) return 2;
+#endif
   record_arguments(argc, argv);
   std::string iface;
   std::vector<std::string> allow;
@@ -119,10 +146,10 @@ int main(int argc, char** argv) {
   sockaddr_storage local{};
   socklen_t local_len = 0;
   if (!parse_endpoint(iface, v6, &local, &local_len)) return 2;
-  int fd = socket(v6 ? AF_INET6 : AF_INET, SOCK_DGRAM, 0);
-  if (fd < 0) return 2;
+  Socket fd = socket(v6 ? AF_INET6 : AF_INET, SOCK_DGRAM, 0);
+  if (bad_socket(fd)) return 2;
   int off = 0;
-  if (v6) setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off);
+  if (v6) setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, reinterpret_cast<const char*>(&off), sizeof off);
   if (bind(fd, reinterpret_cast<sockaddr*>(&local), local_len) != 0) return 2;
   std::vector<Peer> peers;
   for (const std::string& a : allow) {
@@ -151,7 +178,7 @@ int main(int argc, char** argv) {
       char buf[64];
       sockaddr_storage from{};
       socklen_t from_len = sizeof from;
-      ssize_t n = recvfrom(fd, buf, sizeof buf - 1, 0, reinterpret_cast<sockaddr*>(&from), &from_len);
+      IoSize n = recvfrom(fd, buf, sizeof buf - 1, 0, reinterpret_cast<sockaddr*>(&from), &from_len);
       if (n <= 0) continue;
       buf[n] = '\0';
       for (Peer& p : peers) {

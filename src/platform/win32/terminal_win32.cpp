@@ -2,7 +2,9 @@
 // waits for Enter and nothing blocks; a pipe or file is read as it comes.
 #include <windows.h>
 
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "platform/terminal.h"
 #include "platform/win32/utf16.h"
@@ -37,22 +39,45 @@ int read_console_keys(char* out, int size) {
   return used;
 }
 
-int read_stream(char* out, int size) {
-  DWORD type = GetFileType(g_in);
-  if (type == FILE_TYPE_PIPE) {
-    DWORD available = 0;
-    if (!PeekNamedPipe(g_in, nullptr, 0, nullptr, &available, nullptr)) {
-      g_ended_input = true;  // the writer closed its end
-      return -1;
+// A pipe or file is read by a thread of its own: a blocking ReadFile there never holds the
+// frame, and it works for every kind of handle (PeekNamedPipe does not, under Wine for one).
+struct StreamReader {
+  std::mutex lock;
+  std::string waiting;
+  bool ended = false;
+  bool started = false;
+};
+StreamReader g_reader;
+
+void read_stream_forever(HANDLE in) {
+  char buf[4096];
+  for (;;) {
+    DWORD got = 0;
+    bool ok = ReadFile(in, buf, sizeof buf, &got, nullptr) && got > 0;
+    std::lock_guard<std::mutex> hold(g_reader.lock);
+    if (!ok) {
+      g_reader.ended = true;
+      return;
     }
-    if (available == 0) return 0;
+    g_reader.waiting.append(buf, got);
   }
-  DWORD got = 0;
-  if (!ReadFile(g_in, out, static_cast<DWORD>(size), &got, nullptr) || got == 0) {
-    g_ended_input = true;
-    return -1;
+}
+
+int read_stream(char* out, int size) {
+  if (!g_reader.started) {
+    g_reader.started = true;
+    // Detached: it may sit in ReadFile until the process ends.
+    std::thread(read_stream_forever, g_in).detach();
   }
-  return static_cast<int>(got);
+  std::lock_guard<std::mutex> hold(g_reader.lock);
+  if (g_reader.waiting.empty()) {
+    if (g_reader.ended) g_ended_input = true;
+    return g_reader.ended ? -1 : 0;
+  }
+  int n = static_cast<int>(g_reader.waiting.size()) < size ? static_cast<int>(g_reader.waiting.size()) : size;
+  g_reader.waiting.copy(out, static_cast<size_t>(n));
+  g_reader.waiting.erase(0, static_cast<size_t>(n));
+  return n;
 }
 }  // namespace
 

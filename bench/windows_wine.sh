@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# The Windows build under Wine in a real X window (Xvfb), beside the Linux build measured
+# the same way: time from start to the first drawn frame (the window is mapped and shows
+# more than one colour; median of 5 runs) and CPU use of the idle menu over 10 s (the
+# program's process plus Wine's server, which carries its window messages).
+#
+#   bench/windows_wine.sh        after tools/windows.sh and a Linux build in build/
+set -euo pipefail
+cd "$(dirname "$0")/.."
+WIN_EXE=$(realpath build-win/talvex-launcher.exe)
+LINUX_BIN=$(realpath build/talvex-launcher)
+export WINEPREFIX=${WINEPREFIX:-$(realpath build-win)/wine} WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+WINE64=/usr/lib/wine/wine64
+RUNS=5
+WORK=$(mktemp -d /tmp/talvex-winebench-XXXXXX)
+XPID=""
+LPID=""
+cleanup() {
+  [ -n "$LPID" ] && kill "$LPID" 2>/dev/null && wait "$LPID" 2>/dev/null
+  [ -n "$XPID" ] && kill "$XPID" 2>/dev/null && wait "$XPID" 2>/dev/null
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+exec 3< <(Xvfb -displayfd 1 -screen 0 1280x800x24 -nolisten tcp 2>/dev/null)
+XPID=$!
+read -r -t 10 n <&3
+export DISPLAY=":$n"
+cp /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf "$WORK/font.ttf"
+
+now_ms() { date +%s%3N; }
+ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo 0; }
+
+# Wine's server for the prefix: the process working in its server folder.
+wine_server_pid() {
+  local dir p
+  dir=$(printf '/tmp/.wine-%d/server-%x-%x' "$(id -u)" "$(stat -c %d "$WINEPREFIX")" "$(stat -c %i "$WINEPREFIX")")
+  for p in /proc/[0-9]*; do
+    [ "$(readlink "$p/cwd" 2>/dev/null)" = "$dir" ] && { basename "$p"; return; }
+  done
+}
+
+start() {  # kind
+  (cd "$WORK" && exec env SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software TALVEX_UPNP=0 \
+    TALVEX_PUBLIC_IP_V4= TALVEX_PUBLIC_IP_V6= TALVEX_RESOLVER_V4= TALVEX_RESOLVER_V6= \
+    TALVEX_IRC_SERVER= TALVEX_IRC_PORT= TALVEX_WINE= TALVEX_DIALOG= \
+    $([ "$1" = windows ] && echo "$WINE64 $WIN_EXE" || echo "$LINUX_BIN") >/dev/null 2>&1) &
+  LPID=$!
+}
+
+first_frame_ms() {  # kind; sets FIRST_MS (not in a subshell: LPID must stay set)
+  local t0 wid
+  t0=$(now_ms)
+  start "$1"
+  wid=$(timeout 60 xdotool search --sync --onlyvisible --name "Talvex Launcher" | head -1)
+  while [ "$(import -window "$wid" -format %k info: 2>/dev/null || echo 0)" -le 2 ]; do :; done
+  FIRST_MS=$(( $(now_ms) - t0 ))
+}
+
+stop() {
+  kill "$LPID" 2>/dev/null || true; wait "$LPID" 2>/dev/null || true; LPID=""
+  "$(dirname "$WINE64")/wineserver" -w 2>/dev/null || true
+}
+
+for kind in linux windows; do
+  times=()
+  for _ in $(seq "$RUNS"); do first_frame_ms "$kind"; times+=("$FIRST_MS"); stop; done
+  median=$(printf '%s\n' "${times[@]}" | sort -n | sed -n "$(( (RUNS + 1) / 2 ))p")
+  echo "$kind: start-up to first frame ${median} ms (median of $RUNS: ${times[*]})"
+
+  first_frame_ms "$kind"
+  sleep 2
+  server=""
+  [ "$kind" = windows ] && server=$(wine_server_pid)
+  hz=$(getconf CLK_TCK)
+  a=$(ticks "$LPID"); s=$([ -n "$server" ] && ticks "$server" || echo 0)
+  sleep 10
+  b=$(ticks "$LPID"); e=$([ -n "$server" ] && ticks "$server" || echo 0)
+  echo "$kind: idle menu CPU $(awk -v p=$((b - a)) -v s=$((e - s)) -v hz="$hz" \
+    'BEGIN { printf "%.1f%% (program %.1f%%, Wine server %.1f%%)", (p + s) * 10 / hz, p * 10 / hz, s * 10 / hz }')"
+  stop
+done

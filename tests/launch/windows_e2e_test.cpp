@@ -1,0 +1,87 @@
+// Whole matches between the Windows build under Wine and the Linux launcher over
+// loopback, in console mode: the Windows launcher starts the stand-in game built for
+// Windows (CreateProcessW, in the game's folder, with netlist.txt and the composed command
+// line) and reports its exit code; the game exits 0 only when it traded datagrams with
+// the Linux side's game. Skipped with the reason when there is no Windows build.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/launcher_process.h"
+#include "support/match_lan.h"
+#include "support/private_network.h"
+#include "support/windows_build.h"
+
+namespace {
+
+const char kEnded[] = "*** GAME ENDED. exit code=0 ***";
+// Two games on one machine need two UDP ports.
+const char kHostGamePort[] = "23513";
+const char kJoinGamePort[] = "23613";
+// Wine starts slowly on a loaded machine; these bound waits for lines, they time nothing.
+const int kWineStartMs = 60000;
+const int kMatchMs = 60000;
+
+struct Side {
+  LauncherProcess p;
+  std::string game;  // Unix path of the stand-in game
+  bool windows;
+  std::string game_dir() const { return p.dir() + "/game"; }
+  std::string game_arg() const { return windows ? windows_path(game) : game; }
+  bool start(const std::vector<std::string>& args, const char* game_port) {
+    std::vector<std::string> env = {std::string("TALVEX_GAME_PORT=") + game_port};
+    return windows ? start_windows_launcher(&p, args, env) : p.start(args, env);
+  }
+};
+
+void play_match(bool windows_hosts) {
+  PrivateNetwork net;  // the console host always listens on TCP 23514
+  std::string why;
+  if (!windows_build_ready(&why)) GTEST_SKIP() << why;
+  wait_wine_server();  // a server started elsewhere would hold the sockets in its network
+  Side host{{}, "", windows_hosts};
+  Side join{{}, "", !windows_hosts};
+  host.game = host.windows ? install_windows_test_game(host.p) : install_test_game(host.p);
+  join.game = join.windows ? install_windows_test_game(join.p) : install_test_game(join.p);
+  ASSERT_FALSE(host.game.empty() || join.game.empty());
+
+  ASSERT_TRUE(host.start({"host", host.game_arg(), "-name", "Ann"}, kHostGamePort));
+  ASSERT_TRUE(host.p.wait_log("*** HOSTING ON", kWineStartMs))
+      << host.p.log() << host.p.stdout_text() << host.p.stderr_text();
+  ASSERT_TRUE(join.start({"join", "127.0.0.1", join.game_arg(), "-name", "Bob"}, kJoinGamePort));
+  ASSERT_TRUE(host.p.wait_log("-- Bob ACTIVATED PLAY --", kWineStartMs))
+      << host.p.log() << join.p.log() << join.p.stderr_text();
+  host.p.type("go\n");
+  EXPECT_TRUE(host.p.wait_stdout("[HOST] starting match with 2 players", kMatchMs))
+      << host.p.stdout_text();
+  EXPECT_TRUE(host.p.wait_log(kEnded, kMatchMs)) << host.p.log();
+  EXPECT_TRUE(join.p.wait_log(kEnded, kMatchMs)) << join.p.log();
+
+  // Each game ran in its own folder, with the peer list written there and the command
+  // line the launcher composed, ending in the network switch.
+  EXPECT_EQ(read_file(host.game_dir() + "/netlist.txt"),
+            std::string("interface 0.0.0.0:") + kHostGamePort + "\r\nmode peer\r\nallow 127.0.0.1:" +
+                kJoinGamePort + "\r\n");
+  EXPECT_EQ(read_file(join.game_dir() + "/netlist.txt"),
+            std::string("interface 0.0.0.0:") + kJoinGamePort + "\r\nmode peer\r\nallow 127.0.0.1:" +
+                kHostGamePort + "\r\n");
+  for (const Side* s : {&host, &join}) {
+    std::string args = read_file(s->game_dir() + "/test_game_args.txt");
+    std::string folder = s->windows ? windows_path(s->game_dir()) : s->game_dir();
+    EXPECT_EQ(args.rfind(folder + "\n", 0), 0u) << args;
+    EXPECT_NE(args.find("-net\nnetlist.txt\n"), std::string::npos) << args;
+    EXPECT_EQ(args.size() - args.rfind("-net\nnetlist.txt\n"), 17u) << args;
+  }
+
+  host.p.type("quit\n");
+  EXPECT_EQ(host.p.stop(0, 20000), 0) << host.p.stderr_text();
+  join.p.type("quit\n");
+  EXPECT_EQ(join.p.stop(0, 20000), 0) << join.p.stderr_text();
+  wait_wine_server();
+}
+
+TEST(E2eWindows, WindowsHostPlaysAMatchWithALinuxJoiner) { play_match(true); }
+
+TEST(E2eWindows, LinuxHostPlaysAMatchWithAWindowsJoiner) { play_match(false); }
+
+}  // namespace

@@ -1,0 +1,67 @@
+#include "support/windows_build.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+// Debian's wine package keeps its 64-bit loader and server out of PATH.
+const char kWine64[] = "/usr/lib/wine/wine64";
+const char kWineServer[] = "/usr/lib/wine/wineserver";
+
+std::string build_dir() { return std::string(TALVEX_SOURCE_DIR) + "/build-win"; }
+
+std::string wine_prefix() {
+  const char* set = std::getenv("WINEPREFIX");
+  return set && set[0] ? set : build_dir() + "/wine";
+}
+}  // namespace
+
+bool windows_build_ready(std::string* why) {
+  const std::string needed[] = {build_dir() + "/talvex-launcher.exe",
+                                build_dir() + "/test_game.exe", kWine64,
+                                wine_prefix() + "/system.reg"};
+  for (const std::string& path : needed) {
+    if (!std::filesystem::exists(path)) {
+      *why = "no Windows build to run under Wine (" + path + " is missing; tools/windows.sh "
+             "builds it and ./test.sh makes the prefix)";
+      return false;
+    }
+  }
+  return true;
+}
+
+bool start_windows_launcher(LauncherProcess* p, const std::vector<std::string>& args,
+                            const std::vector<std::string>& env) {
+  p->set_program(build_dir() + "/talvex-launcher.exe");
+  std::vector<std::string> all = {"WINEPREFIX=" + wine_prefix(), "WINEDEBUG=-all",
+                                  "WINEDLLOVERRIDES=mscoree,mshtml=",
+                                  "TALVEX_LOG=" + windows_path(p->log_path())};
+  all.insert(all.end(), env.begin(), env.end());
+  return p->start(args, all, {kWine64});
+}
+
+std::string windows_path(const std::string& unix_path) {
+  std::string out = "Z:" + unix_path;
+  for (char& c : out) {
+    if (c == '/') c = '\\';
+  }
+  return out;
+}
+
+std::string install_windows_test_game(const LauncherProcess& p) {
+  std::string game_dir = p.dir() + "/game";
+  std::error_code ec;
+  std::filesystem::create_directories(game_dir, ec);
+  std::filesystem::copy_file(build_dir() + "/test_game.exe", game_dir + "/duke3d.exe", ec);
+  if (ec) return "";
+  FILE* grp = std::fopen((game_dir + "/DUKE3D.GRP").c_str(), "wb");
+  if (grp) std::fclose(grp);
+  return game_dir + "/duke3d.exe";
+}
+
+void wait_wine_server() {
+  std::string cmd = "WINEPREFIX='" + wine_prefix() + "' " + kWineServer + " -w 2>/dev/null";
+  if (std::system(cmd.c_str()) != 0) {
+  }
+}

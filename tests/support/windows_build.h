@@ -1,0 +1,28 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "support/launcher_process.h"
+
+// The Windows build (build-win/, made by tools/windows.sh) run under Wine by the Linux
+// end-to-end tests: the exe in console mode and the stand-in game built for Windows.
+// Wine's prefix is WINEPREFIX, else build-win/wine (./test.sh makes it).
+
+// False, with the reason, when the exe, the stand-in game, wine64 or the prefix is missing.
+bool windows_build_ready(std::string* why);
+
+// Starts the Windows launcher in p under wine64 with these arguments; env as for
+// LauncherProcess::start, after the Wine prefix and the log file (as a Windows path).
+bool start_windows_launcher(LauncherProcess* p, const std::vector<std::string>& args,
+                            const std::vector<std::string>& env = {});
+
+// "/tmp/a/b" as Wine's Windows programs see it: "Z:\tmp\a\b".
+std::string windows_path(const std::string& unix_path);
+
+// Puts the Windows stand-in game (as <dir>/game/duke3d.exe) and an empty DUKE3D.GRP beside
+// a launcher; returns the game's Unix path, empty on failure.
+std::string install_windows_test_game(const LauncherProcess& p);
+
+// Waits until Wine's server for the prefix has ended (it lingers a few seconds after its
+// last program), so the next test's Wine programs start in that test's network.
+void wait_wine_server();
