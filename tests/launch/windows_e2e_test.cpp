@@ -52,6 +52,12 @@ void play_match(bool windows_hosts) {
   ASSERT_TRUE(host.p.wait_log("-- Bob ACTIVATED PLAY --", kWineStartMs))
       << host.p.log() << join.p.log() << join.p.stderr_text();
   host.p.type("go\n");
+  // The two stand-in games are different programs, so the host is warned once that the
+  // files differ and starts with a second go.
+  ASSERT_TRUE(host.p.wait_log("!! NOT THE SAME FILES: Bob - press PLAY again to start anyway !!",
+                              kMatchMs))
+      << host.p.log();
+  host.p.type("go\n");
   EXPECT_TRUE(host.p.wait_stdout("[HOST] starting match with 2 players", kMatchMs))
       << host.p.stdout_text();
   EXPECT_TRUE(host.p.wait_log(kEnded, kMatchMs)) << host.p.log();

@@ -113,7 +113,7 @@ bool same_endpoint(const sockaddr_storage& a, const sockaddr_storage& b) {
 }
 
 void record_arguments(int argc, char** argv) {
-  std::ofstream out("test_game_args.txt", std::ios::trunc);
+  std::ofstream out("test_game_args.txt", std::ios::trunc | std::ios::binary);
   char cwd[4096];
   const char* dir = current_dir(cwd, sizeof cwd);
   out << (dir ? dir : "?") << "\n";
