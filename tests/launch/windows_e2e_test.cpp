@@ -24,11 +24,15 @@ const char kJoinGamePort[] = "23613";
 const int kWineStartMs = 60000;
 const int kMatchMs = 60000;
 
+// The Windows game sits in a folder whose name is outside any ANSI code page, as a
+// player's user folder may be.
+const char kWindowsGameFolder[] = "\xC5\x81\xC3\xB3" "d\xC5\xBA \xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0";  // Łódź ゲーム
+
 struct Side {
   LauncherProcess p;
   std::string game;  // Unix path of the stand-in game
   bool windows;
-  std::string game_dir() const { return p.dir() + "/game"; }
+  std::string game_dir() const { return p.dir() + "/" + (windows ? kWindowsGameFolder : "game"); }
   std::string game_arg() const { return windows ? windows_path(game) : game; }
   bool start(const std::vector<std::string>& args, const char* game_port) {
     std::vector<std::string> env = {std::string("TALVEX_GAME_PORT=") + game_port};
@@ -43,8 +47,8 @@ void play_match(bool windows_hosts) {
   wait_wine_server();  // a server started elsewhere would hold the sockets in its network
   Side host{{}, "", windows_hosts};
   Side join{{}, "", !windows_hosts};
-  host.game = host.windows ? install_windows_test_game(host.p) : install_test_game(host.p);
-  join.game = join.windows ? install_windows_test_game(join.p) : install_test_game(join.p);
+  host.game = host.windows ? install_windows_test_game(host.p, kWindowsGameFolder) : install_test_game(host.p);
+  join.game = join.windows ? install_windows_test_game(join.p, kWindowsGameFolder) : install_test_game(join.p);
   ASSERT_FALSE(host.game.empty() || join.game.empty());
 
   ASSERT_TRUE(host.start({"host", host.game_arg(), "-name", "Ann"}, kHostGamePort));
@@ -118,7 +122,7 @@ TEST(E2eWindows, GameThatCannotStartIsReportedInWords) {
     SCOPED_TRACE(c.what);
     Side host{{}, "", true};
     Side join{{}, "", false};
-    host.game = install_windows_test_game(host.p);
+    host.game = install_windows_test_game(host.p, kWindowsGameFolder);
     join.game = install_test_game(join.p);
     ASSERT_FALSE(host.game.empty() || join.game.empty());
     ASSERT_TRUE(host.start({"host", host.game_arg(), "-name", "Ann"}, kHostGamePort));
