@@ -11,6 +11,9 @@ build() {
   local launcher=()
   if command -v ccache >/dev/null; then
     launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    # Paths inside the checkout count relative to it, so a clone in another folder finds
+    # what an earlier one compiled.
+    export CCACHE_BASEDIR=$PWD
   fi
   mkdir -p "$dir"
   echo "== building $dir"

@@ -83,6 +83,7 @@ dep() {
   # As for the launcher itself (tools/build.sh): a compiler cache when the machine has one.
   if command -v ccache >/dev/null; then
     launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    export CCACHE_BASEDIR=$ROOT
   fi
   rm -rf "$bdir"
   mkdir -p "$bdir" "$DEPS/stamps"
