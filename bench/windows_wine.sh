@@ -31,10 +31,12 @@ ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo 0; }
 # Wine's server for the prefix: the process working in its server folder.
 wine_server_pid() {
   local dir p
-  dir=$(printf '/tmp/.wine-%d/server-%x-%x' "$(id -u)" "$(stat -c %d "$WINEPREFIX")" "$(stat -c %i "$WINEPREFIX")")
+  # Its folder is /tmp/.wine-UID/ or a /tmp/wine-XXXXXX/ of its own, by Wine version.
+  dir=$(printf 'server-%x-%x' "$(stat -c %d "$WINEPREFIX")" "$(stat -c %i "$WINEPREFIX")")
   for p in /proc/[0-9]*; do
-    [ "$(readlink "$p/cwd" 2>/dev/null)" = "$dir" ] && { basename "$p"; return; }
+    case $(readlink "$p/cwd" 2>/dev/null) in */"$dir") basename "$p"; return ;; esac
   done
+  return 0
 }
 
 start() {  # kind
