@@ -15,6 +15,7 @@
 #include "irc/irc_fixture.h"
 #include "irc/ngircd_server.h"
 #include "support/launcher_process.h"
+#include "support/wait_until.h"
 #include "support/x_image.h"
 #include "support/x_window.h"
 #include "ui/status_bar.h"
@@ -130,10 +131,16 @@ TEST_F(E2eIrcReconnectWindow, CountdownAndOfflineHeaderUntilTheServerIsBack) {
   EXPECT_TRUE(window_shows(w, offline, &shot)) << "no countdown shown; last screenshot: " << shot;
 
   ASSERT_TRUE(ngircd.restart());
+  ASSERT_TRUE(wait_until([&] { return launcher.count_log("*** you joined #TalvexLauncher ***") == 2; }, 60000))
+      << launcher.log();
+  // The server agrees: the launcher is among the channel's members.
   PeerLines watcher;
   ASSERT_TRUE(irc_peer_join(&watcher, "127.0.0.1", ngircd.port(), "Watcher", "#TalvexLauncher"));
-  EXPECT_TRUE(watcher.wait_containing(":Duke!", 60000)) << launcher.log();
-  EXPECT_EQ(launcher.count_log("*** you joined #TalvexLauncher ***"), 2) << launcher.log();
+  bool listed = false;
+  for (const std::string& line : watcher.lines) {
+    listed = listed || (line.find(" 353 Watcher ") != std::string::npos && line.find("Duke") != std::string::npos);
+  }
+  EXPECT_TRUE(listed) << launcher.log();
   EXPECT_TRUE(window_shows(w, {online}, &shot))
       << "not shown back in the channel; last screenshot: " << shot;
   EXPECT_EQ(launcher.stop(SIGTERM, 5000), 0);
