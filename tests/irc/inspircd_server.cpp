@@ -1,5 +1,6 @@
 #include "irc/inspircd_server.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -52,7 +53,7 @@ bool InspircdServer::start() {
   std::vector<std::string> args = {binary, "--config", conf, "--nofork", "--nopid"};
   // It refuses to run as root unless told that this is meant (the test machine runs as root).
   if (geteuid() == 0) args.push_back("--runasroot");
-  if (!spawn_server_child(args, dir_ + "/output.log", &pid_)) return false;
+  if (!spawn_server_child(args, dir_ + "/output.log", &pid_, dir_)) return false;
   for (int attempt = 0; attempt < 500; ++attempt) {
     LinePeer probe;
     if (probe.connect("127.0.0.1", port_, 200)) return true;
@@ -66,7 +67,9 @@ std::string InspircdServer::log_text() const {
 }
 
 void InspircdServer::stop() {
-  end_server_child(&pid_);
+  // Debian's InspIRCd 3.15 crashes in its own exit path once the GnuTLS module is loaded
+  // (after it closed every connection); a kill spares the machine a core dump per test.
+  end_server_child(&pid_, SIGKILL);
   if (!dir_.empty()) {
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);

@@ -7,7 +7,7 @@
 // nicks, the default flood control), plus the ~ (founder) and & (admin) channel ranks,
 // a raised limit of connections from one address so a test can fill a channel, and no DNS
 // or ident lookups. Configuration and logs live in a temporary directory; the server is a
-// plain child of the test, stopped with SIGTERM when the object goes away.
+// plain child of the test, killed when the object goes away.
 class InspircdServer {
  public:
   ~InspircdServer() { stop(); }

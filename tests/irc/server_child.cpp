@@ -19,9 +19,11 @@ std::string find_server_program(const std::string& name) {
   return "";
 }
 
-bool spawn_server_child(std::vector<std::string> args, const std::string& log, pid_t* pid) {
+bool spawn_server_child(std::vector<std::string> args, const std::string& log, pid_t* pid,
+                        const std::string& folder) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
   posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
   std::vector<char*> argv;
@@ -33,9 +35,9 @@ bool spawn_server_child(std::vector<std::string> args, const std::string& log, p
   return rc == 0;
 }
 
-void end_server_child(pid_t* pid) {
+void end_server_child(pid_t* pid, int sig) {
   if (*pid <= 0) return;
-  kill(*pid, SIGTERM);
+  kill(*pid, sig);
   bool ended = false;
   for (int i = 0; i < 200 && !ended; ++i) {
     ended = waitpid(*pid, nullptr, WNOHANG) == *pid;
