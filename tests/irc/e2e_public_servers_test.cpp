@@ -1,13 +1,18 @@
 // A new player against ngircd and InspIRCd as public networks run them: 9-character nicks,
-// nicks already taken, a first lobby channel that will not have us.
+// nicks already taken, a first lobby channel that will not have us, a server that goes
+// away and comes back.
 #include <regex>
 #include <string>
 
+#include "app/app_state.h"
 #include "app/settings.h"
 #include "irc/chat_commands.h"
 #include "irc/irc_fixture.h"
 #include "irc/irc_session.h"
 #include "irc/public_irc_server.h"
+#include "lobby/player_table.h"
+#include "net/address_discovery.h"
+#include "platform/clock.h"
 #include "platform/text_copy.h"
 
 namespace {
@@ -79,6 +84,27 @@ TEST_P(E2ePublicServer, BannedFromTheFirstLobbyChatsInTheSecond) {
   EXPECT_TRUE(irc_log_has("!! lobby #TalvexLauncher refused the join (474): "));
   EXPECT_STREQ(g_irc.chat_channel, "#TalvexLauncher-2");
   EXPECT_EQ(irc_header_title_text(), "// IRC #TalvexLauncher-2  [lobbies: 2/3, 1 refused]");
+}
+
+TEST_P(E2ePublicServer, ServerComingBackBringsTheSessionAndItsRoomBack) {
+  g_app.screen = IRC_LOBBY;
+  irc_connect();
+  ASSERT_TRUE(pump_irc_until(all_lobbies_joined)) << irc_log_text();
+  text_copy(own_ipv4, sizeof own_ipv4, "203.0.113.5");
+  g_lobby.hosting = 1;
+  g_app.return_to_irc = 1;
+  ASSERT_TRUE(pump_irc_until([] { return room_find(g_irc.nick) >= 0; }));
+
+  server.halt();
+  ASSERT_TRUE(pump_irc_until([] { return irc_reconnect_seconds_left() > 0; }, 5000)) << irc_log_text();
+  ASSERT_TRUE(server.restart()) << server.kind << " did not start again";
+  PeerLines observer;
+  ASSERT_TRUE(peer_join(&observer, "Watcher", "#duke3d-rooms"));
+  clock_advance_fake(5000);
+  EXPECT_TRUE(observer.wait_containing("PRIVMSG #duke3d-rooms :!ROOM 203.0.113.5 - 23514 0", 5000))
+      << irc_log_text();
+  EXPECT_TRUE(observer.has_containing(":DukePlaye!"));
+  EXPECT_TRUE(all_lobbies_joined());
 }
 
 INSTANTIATE_TEST_SUITE_P(PublicServers, E2ePublicServer, ::testing::Values("ngircd", "inspircd"),

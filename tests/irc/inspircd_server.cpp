@@ -43,14 +43,17 @@ void InspircdServer::write_config(const std::string& path) const {
 }
 
 bool InspircdServer::start() {
-  std::string binary = find_server_program("inspircd");
-  if (binary.empty()) return false;
+  if (!available()) return false;
   dir_ = make_temp_dir("inspircd");
   port_ = free_tcp_port();
   if (!tls_cert_.empty()) tls_port_ = free_tcp_port();
-  std::string conf = dir_ + "/inspircd.conf";
-  write_config(conf);
-  std::vector<std::string> args = {binary, "--config", conf, "--nofork", "--nopid"};
+  write_config(dir_ + "/inspircd.conf");
+  return spawn();
+}
+
+bool InspircdServer::spawn() {
+  std::vector<std::string> args = {find_server_program("inspircd"), "--config", dir_ + "/inspircd.conf",
+                                   "--nofork", "--nopid"};
   // It refuses to run as root unless told that this is meant (the test machine runs as root).
   if (geteuid() == 0) args.push_back("--runasroot");
   if (!spawn_server_child(args, dir_ + "/output.log", &pid_, dir_)) return false;
@@ -62,14 +65,21 @@ bool InspircdServer::start() {
   return false;
 }
 
+// Debian's InspIRCd 3.15 crashes in its own exit path once the GnuTLS module is loaded
+// (after it closed every connection); a kill spares the machine a core dump per test.
+void InspircdServer::halt() { end_server_child(&pid_, SIGKILL); }
+
+bool InspircdServer::restart() {
+  halt();
+  return spawn();
+}
+
 std::string InspircdServer::log_text() const {
   return read_file(dir_ + "/output.log") + read_file(dir_ + "/ircd.log");
 }
 
 void InspircdServer::stop() {
-  // Debian's InspIRCd 3.15 crashes in its own exit path once the GnuTLS module is loaded
-  // (after it closed every connection); a kill spares the machine a core dump per test.
-  end_server_child(&pid_, SIGKILL);
+  halt();
   if (!dir_.empty()) {
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);

@@ -19,6 +19,10 @@ class InspircdServer {
     tls_dh_ = dh;
   }
   bool start();
+  // Ends the server but keeps its port and configuration for restart() (a server that went
+  // away for a while).
+  void halt();
+  bool restart();  // starts again on the same port and configuration
   void stop();
   int port() const { return port_; }
   int tls_port() const { return tls_port_; }
@@ -31,4 +35,5 @@ class InspircdServer {
   std::string dir_;
   std::string tls_cert_, tls_key_, tls_dh_;
   void write_config(const std::string& path) const;
+  bool spawn();
 };

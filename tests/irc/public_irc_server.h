@@ -25,6 +25,14 @@ struct PublicIrcServer {
     }
   }
   bool start() { return is_inspircd() ? inspircd.start() : ngircd.start(NgircdServer::DEFAULT_LIMITS); }
+  void halt() {
+    if (is_inspircd()) {
+      inspircd.halt();
+    } else {
+      ngircd.halt();
+    }
+  }
+  bool restart() { return is_inspircd() ? inspircd.restart() : ngircd.restart(); }
   int port() const { return is_inspircd() ? inspircd.port() : ngircd.port(); }
   int tls_port() const { return is_inspircd() ? inspircd.tls_port() : ngircd.tls_port(); }
 };
