@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -80,9 +79,5 @@ std::string InspircdServer::log_text() const {
 
 void InspircdServer::stop() {
   halt();
-  if (!dir_.empty()) {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-    dir_.clear();
-  }
+  remove_server_folder(&dir_);
 }

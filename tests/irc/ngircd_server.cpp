@@ -1,7 +1,6 @@
 #include "irc/ngircd_server.h"
 
 #include <chrono>
-#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -74,12 +73,7 @@ bool NgircdServer::start_in(const std::string& listen, const std::vector<std::st
 
 void NgircdServer::stop() {
   end_process();
-  // The configuration and log go with the server.
-  if (!dir_.empty()) {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-    dir_.clear();
-  }
+  remove_server_folder(&dir_);  // the configuration and log go with the server
 }
 
 void NgircdServer::end_process() { end_server_child(&pid_); }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 extern char** environ;
@@ -48,4 +49,11 @@ void end_server_child(pid_t* pid, int sig) {
     waitpid(*pid, nullptr, 0);
   }
   *pid = -1;
+}
+
+void remove_server_folder(std::string* folder) {
+  if (folder->empty()) return;
+  std::error_code ec;
+  std::filesystem::remove_all(*folder, ec);
+  folder->clear();
 }

@@ -19,3 +19,6 @@ bool spawn_server_child(std::vector<std::string> args, const std::string& log, p
 
 // sig (SIGTERM by default), then SIGKILL if it has not ended after 2 s; *pid becomes -1.
 void end_server_child(pid_t* pid, int sig = SIGTERM);
+
+// Removes a server's temporary folder and everything in it; *folder becomes empty.
+void remove_server_folder(std::string* folder);
