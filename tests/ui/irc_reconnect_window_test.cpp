@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -129,6 +131,9 @@ TEST_F(E2eIrcReconnectWindow, CountdownAndOfflineHeaderUntilTheServerIsBack) {
     }
   }
   EXPECT_TRUE(window_shows(w, offline, &shot)) << "no countdown shown; last screenshot: " << shot;
+  if (const char* keep = std::getenv("TALVEX_SCREENSHOT")) {
+    std::filesystem::copy_file(shot, keep, std::filesystem::copy_options::overwrite_existing);
+  }
 
   ASSERT_TRUE(ngircd.restart());
   ASSERT_TRUE(wait_until([&] { return launcher.count_log("*** you joined #TalvexLauncher ***") == 2; }, 60000))
