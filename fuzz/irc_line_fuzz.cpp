@@ -28,6 +28,7 @@ bool terminated(const char* text, size_t size) { return std::memchr(text, '\0', 
 
 void check_tables() {
   if (g_irc.user_count < 0 || g_irc.user_count > IRC_MAX_USERS) std::abort();
+  if (g_irc.users_unlisted < 0 || irc_member_count() < g_irc.user_count) std::abort();
   if (g_irc.room_count < 0 || g_irc.room_count > IRC_MAX_ROOMS) std::abort();
   for (int i = 0; i < g_irc.user_count; ++i) {
     if (!terminated(g_irc.users[i], IRC_NICK_SIZE) || !g_irc.users[i][0]) std::abort();

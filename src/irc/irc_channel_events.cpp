@@ -68,7 +68,8 @@ void rename_user(const char* old_nick, const char* new_nick) {
   int index = user_find(old_nick);
   int taken = user_find(new_nick);
   if (index < 0) {
-    user_add(new_nick);
+    // With the table full the old name may be one of the unlisted, already counted.
+    if (g_irc.user_count < IRC_MAX_USERS) user_add(new_nick);
   } else if (taken >= 0 && taken != index) {
     user_remove(old_nick);  // the new name is listed already; never hold it twice
   } else {
@@ -181,6 +182,12 @@ void irc_on_names(const char* params) {
   irc_read_word(rest, channel, sizeof channel);
   const char* names = std::strchr(params, ':');
   if (!names || !irc_text_ieq(channel, g_irc.chat_channel)) return;
+  if (!g_irc.names_open) {
+    // A fresh reply names everyone again: the listed ones are found in the table, the
+    // unlisted ones are counted anew.
+    g_irc.names_open = 1;
+    g_irc.users_unlisted = 0;
+  }
   const char* p = names + 1;
   for (;;) {
     while (*p == ' ') ++p;
@@ -211,3 +218,5 @@ void irc_on_privmsg(const char* sender, const char* params) {
     sound_chat_cue();
   }
 }
+
+void irc_on_names_end() { g_irc.names_open = 0; }

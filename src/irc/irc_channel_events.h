@@ -8,4 +8,5 @@ const char* irc_strip_name_prefixes(const char* name);
 void irc_on_kick(const char* params);
 void irc_on_nick(const char* sender, const char* new_nick);
 void irc_on_names(const char* params);  // 353
+void irc_on_names_end();                 // 366
 void irc_on_privmsg(const char* sender, const char* params);

@@ -47,6 +47,9 @@ void dispatch(const char* sender, const char* command, const char* params) {
     irc_on_nick(sender, irc_strip_colon(params));
   } else if (std::strcmp(command, "353") == 0) {
     irc_on_names(params);
+  } else if (std::strcmp(command, "366") == 0) {
+    irc_on_names_end();
+    irc_handle_numeric(command, params);
   } else if (std::strcmp(command, "PRIVMSG") == 0) {
     irc_on_privmsg(sender, params);
   } else if (std::strcmp(command, "ERROR") == 0) {

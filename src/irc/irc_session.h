@@ -84,6 +84,8 @@ struct IrcSession {
   char chat_channel[IRC_CHANNEL_SIZE] = "#TalvexLauncher";
   char users[IRC_MAX_USERS][IRC_NICK_SIZE] = {};
   int user_count = 0;
+  int users_unlisted = 0;  // members the server named beyond what the table holds
+  int names_open = 0;      // a NAMES reply is arriving: between its first 353 and its 366
   RoomEntry rooms[IRC_MAX_ROOMS] = {};
   int room_count = 0;
   uint32_t last_announce_ms = 0;
@@ -127,6 +129,8 @@ int user_find(const char* name);
 void user_add(const char* name);
 void user_remove(const char* name);
 void users_clear();
+// Everyone in the chat channel as the server counts them, listed in the table or not.
+int irc_member_count();
 
 // Rooms.
 void room_announce();

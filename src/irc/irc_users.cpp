@@ -12,18 +12,31 @@ int user_find(const char* name) {
 }
 
 void user_add(const char* name) {
-  if (!name[0] || g_irc.user_count >= IRC_MAX_USERS) return;
+  if (!name[0]) return;
   // Compare the stored form: a name longer than a slot is kept cut, so look up the cut text.
   char cut[IRC_NICK_SIZE];
   text_copy(cut, sizeof cut, name);
   if (user_find(cut) >= 0) return;
+  if (g_irc.user_count >= IRC_MAX_USERS) {
+    // The panel shows what the table holds; the count still tells how many are there.
+    g_irc.users_unlisted++;
+    redraw_request();
+    return;
+  }
   text_copy(g_irc.users[g_irc.user_count++], IRC_NICK_SIZE, cut);
   redraw_request();
 }
 
 void user_remove(const char* name) {
   int index = user_find(name);
-  if (index < 0) return;
+  if (index < 0) {
+    // Someone the table had no room for.
+    if (g_irc.users_unlisted > 0) {
+      g_irc.users_unlisted--;
+      redraw_request();
+    }
+    return;
+  }
   int after = g_irc.user_count - index - 1;
   std::memmove(g_irc.users[index], g_irc.users[index + 1],
                static_cast<size_t>(after) * IRC_NICK_SIZE);
@@ -33,5 +46,9 @@ void user_remove(const char* name) {
 
 void users_clear() {
   g_irc.user_count = 0;
+  g_irc.users_unlisted = 0;
+  g_irc.names_open = 0;
   redraw_request();
 }
+
+int irc_member_count() { return g_irc.user_count + g_irc.users_unlisted; }

@@ -51,6 +51,7 @@ void add_irc(Fnv* f) {
   f->value(irc_reconnect_seconds_left());
   for (int i = 0; i < IRC_LOBBY_COUNT; ++i) f->value(g_irc.lobby_joined[i] | (g_irc.lobby_refused[i] << 1));
   f->value(g_irc.user_count);
+  f->value(g_irc.users_unlisted);
   for (int i = 0; i < g_irc.user_count && i < IRC_MAX_USERS; ++i) f->text(g_irc.users[i]);
   f->value(g_irc.room_count);
   for (int i = 0; i < g_irc.room_count && i < IRC_MAX_ROOMS; ++i) {

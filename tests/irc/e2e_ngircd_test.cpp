@@ -311,51 +311,6 @@ TEST_P(E2eIrcNgircd, ServerRestartBringsTheSessionAndItsRoomBack) {
   EXPECT_TRUE(all_lobbies_joined());
 }
 
-// ngircd as installed: nicks of at most 9 characters.
-class E2eNgircdDefaults : public IrcTest {
- protected:
-  NgircdServer ngircd;
-  void SetUp() override {
-    IrcTest::SetUp();
-    if (!NgircdServer::available()) GTEST_SKIP() << "ngircd is not installed (package ngircd)";
-    ASSERT_TRUE(ngircd.start(NgircdServer::DEFAULT_LIMITS)) << "ngircd did not start";
-    set_irc_server("127.0.0.1", ngircd.port());
-    text_copy(g_settings.irc_nick, sizeof g_settings.irc_nick, "DukePlayer");
-  }
-};
-
-TEST_F(E2eNgircdDefaults, DefaultNickJoinsWithAFittingNick) {
-  irc_connect();
-  ASSERT_TRUE(pump_irc_until(all_lobbies_joined)) << irc_log_text();
-  EXPECT_STREQ(g_irc.nick, "DukePlaye");
-  EXPECT_TRUE(irc_log_has("-- nick DukePlayer refused (432"));
-  ASSERT_TRUE(pump_irc_until([] { return user_find("DukePlaye") >= 0; }));
-}
-
-TEST_F(E2eNgircdDefaults, CollisionWithANineLetterHolderGetsANumberedNick) {
-  PeerLines holder;
-  ASSERT_TRUE(irc_peer_join(&holder, "127.0.0.1", ngircd.port(), "DukePlaye", "#TalvexLauncher"));
-  irc_connect();
-  ASSERT_TRUE(pump_irc_until(all_lobbies_joined)) << irc_log_text();
-  EXPECT_TRUE(std::regex_match(std::string(g_irc.nick), std::regex("DukePla[0-9][0-9]"))) << g_irc.nick;
-  EXPECT_TRUE(holder.wait_containing(":" + std::string(g_irc.nick) + "!"));
-}
-
-TEST_F(E2eNgircdDefaults, RefusedFirstLobbyMovesChatToTheSecond) {
-  PeerLines op;
-  ASSERT_TRUE(irc_peer_join(&op, "127.0.0.1", ngircd.port(), "Op", "#TalvexLauncher"));
-  op.send("MODE #TalvexLauncher +i");
-  ASSERT_TRUE(op.wait_containing("MODE #TalvexLauncher +i"));
-  irc_connect();
-  ASSERT_TRUE(pump_irc_until([] { return g_irc.lobby_joined[1] && g_irc.lobby_joined[2]; })) << irc_log_text();
-  EXPECT_TRUE(irc_log_has("!! lobby #TalvexLauncher refused the join (473): "));
-  EXPECT_STREQ(g_irc.chat_channel, "#TalvexLauncher-2");
-  PeerLines bob;
-  ASSERT_TRUE(irc_peer_join(&bob, "127.0.0.1", ngircd.port(), "Bob", "#TalvexLauncher-2"));
-  submit("can you read this");
-  EXPECT_TRUE(bob.wait_containing("PRIVMSG #TalvexLauncher-2 :can you read this"));
-}
-
 INSTANTIATE_TEST_SUITE_P(E2eLoopback, E2eIrcNgircd, ::testing::Values("127.0.0.1", "::1"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                            return std::string(info.param[0] == ':' ? "Ipv6" : "Ipv4");

@@ -8,6 +8,7 @@
 #include "irc/irc_session.h"
 #include "irc/irc_text_split.h"
 #include "platform/text_copy.h"
+#include "ui/screens/irc_lobby_screen.h"
 
 namespace {
 // 353 lines of at most 508 bytes naming users u0..u(count-1), some with prefixes.
@@ -68,6 +69,50 @@ TEST_F(ScriptedIrc, NamesOfThreeHundredUsersInLongLinesAreAllListed) {
   EXPECT_EQ(user_find("player_2"), -1);
   EXPECT_GE(user_find("player_6"), 0);
   EXPECT_EQ(g_irc.user_count, 298);
+}
+
+TEST_F(ScriptedIrc, MemberCountGoesOnPastWhatTheUsersTableHolds) {
+  ASSERT_TRUE(bring_in_channel());
+  ASSERT_TRUE(feed(":irc.test 005 Duke PREFIX=(qaohv)~&@%+ NICKLEN=30 :are supported"));
+  const int named = IRC_MAX_USERS + 76;
+  auto send_names = [&] {
+    for (const std::string& line : names_lines(named)) ASSERT_TRUE(client.send(line));
+    ASSERT_TRUE(feed(":irc.test 366 Duke #TalvexLauncher :End of /NAMES list."));
+  };
+  send_names();
+  EXPECT_EQ(g_irc.user_count, IRC_MAX_USERS);
+  EXPECT_EQ(irc_member_count(), named);
+  char caption[40];
+  irc_users_caption(caption, sizeof caption);
+  EXPECT_STREQ(caption, (std::to_string(named) + " in channel").c_str());
+  EXPECT_GE(user_find("player_0"), 0);
+  const std::string unlisted = "player_" + std::to_string(named - 1);
+  EXPECT_EQ(user_find(unlisted.c_str()), -1);
+
+  // Leaving counts whether or not the table had room for the one who left.
+  ASSERT_TRUE(feed(":" + unlisted + "!u@h PART #TalvexLauncher :bye"));
+  EXPECT_EQ(irc_member_count(), named - 1);
+  ASSERT_TRUE(feed(":player_" + std::to_string(named - 2) + "!u@h QUIT :gone"));
+  ASSERT_TRUE(feed(":irc.test KICK #TalvexLauncher player_" + std::to_string(named - 3) + " :out"));
+  EXPECT_EQ(irc_member_count(), named - 3);
+  ASSERT_TRUE(feed(":player_3!u@h PART #TalvexLauncher"));
+  EXPECT_EQ(g_irc.user_count, IRC_MAX_USERS - 1);
+  EXPECT_EQ(irc_member_count(), named - 4);
+  // A newcomer takes the freed row; the next one is only counted.
+  ASSERT_TRUE(feed(":newcomer!u@h JOIN #TalvexLauncher"));
+  ASSERT_TRUE(feed(":latecomer!u@h JOIN :#TalvexLauncher"));
+  EXPECT_GE(user_find("newcomer"), 0);
+  EXPECT_EQ(g_irc.user_count, IRC_MAX_USERS);
+  EXPECT_EQ(irc_member_count(), named - 2);
+  // A rename of someone unlisted moves nobody into the count twice.
+  ASSERT_TRUE(feed(":latecomer!u@h NICK :renamed"));
+  EXPECT_EQ(irc_member_count(), named - 2);
+
+  // The server naming everyone again (a /names) counts them once, not twice.
+  send_names();
+  EXPECT_EQ(irc_member_count(), named + 1);  // the whole list again, and the newcomer
+  users_clear();
+  EXPECT_EQ(irc_member_count(), 0);
 }
 
 TEST_F(ScriptedIrc, TaggedLinesAreReadAndOversizedOnesDroppedWhole) {

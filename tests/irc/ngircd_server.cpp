@@ -1,36 +1,17 @@
 #include "irc/ngircd_server.h"
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <thread>
 
+#include "irc/server_child.h"
 #include "support/launcher_process.h"
 #include "support/line_peer.h"
 
-extern char** environ;
-
-namespace {
-std::string ngircd_path() {
-  for (const char* dir : {"/usr/sbin", "/usr/bin", "/usr/local/sbin", "/usr/local/bin"}) {
-    std::string path = std::string(dir) + "/ngircd";
-    if (access(path.c_str(), X_OK) == 0) return path;
-  }
-  return "";
-}
-}  // namespace
-
-bool NgircdServer::available() { return !ngircd_path().empty(); }
+bool NgircdServer::available() { return !find_server_program("ngircd").empty(); }
 
 bool NgircdServer::spawn(const std::string& listen, const std::vector<std::string>& wrapper) {
-  std::string binary = ngircd_path();
+  std::string binary = find_server_program("ngircd");
   if (binary.empty()) return false;
   if (dir_.empty()) {
     dir_ = make_temp_dir("ngircd");
@@ -49,23 +30,12 @@ bool NgircdServer::spawn(const std::string& listen, const std::vector<std::strin
     std::ofstream(conf, std::ios::app) << "[SSL]\n  CertFile = " << tls_cert_ << "\n  KeyFile = " << tls_key_
                                        << "\n  DHFile = " << tls_dh_ << "\n  Ports = " << tls_port_ << "\n";
   }
-  std::string log = log_path();
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
   std::vector<std::string> args = wrapper;
   for (const std::string& a : {binary, std::string("--nodaemon"), std::string("--passive"),
                                std::string("--config"), conf}) {
     args.push_back(a);
   }
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(&a[0]);
-  argv.push_back(nullptr);
-  int rc = posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) pid_ = -1;
-  return rc == 0;
+  return spawn_server_child(args, log_path(), &pid_);
 }
 
 std::string NgircdServer::log_path() const { return dir_ + "/ngircd.log"; }
@@ -103,26 +73,7 @@ bool NgircdServer::start_in(const std::string& listen, const std::vector<std::st
 
 void NgircdServer::stop() {
   end_process();
-  // The configuration and log go with the server.
-  if (!dir_.empty()) {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-    dir_.clear();
-  }
+  remove_server_folder(&dir_);  // the configuration and log go with the server
 }
 
-void NgircdServer::end_process() {
-  if (pid_ > 0) {
-    kill(pid_, SIGTERM);
-    bool ended = false;
-    for (int i = 0; i < 200 && !ended; ++i) {
-      ended = waitpid(pid_, nullptr, WNOHANG) == pid_;
-      if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (!ended) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    pid_ = -1;
-  }
-}
+void NgircdServer::end_process() { end_server_child(&pid_); }

@@ -20,7 +20,10 @@ class NgircdServer {
     tls_dh_ = dh;
   }
   int tls_port() const { return tls_port_; }
-  // Starts again on the same port and configuration after stop() (a server coming back).
+  // Ends the server but keeps its port and configuration for restart() (a server that went
+  // away for a while).
+  void halt() { end_process(); }
+  // Starts again on the same port and configuration (a server coming back).
   bool restart();
   // Inside a network namespace: listens on listen (e.g. "10.77.0.3"), started through
   // wrapper (NetnsLan::wrapper); ready once its log says it listens.

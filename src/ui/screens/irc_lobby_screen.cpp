@@ -212,7 +212,7 @@ void draw_users_panel() {
   ui_text(g_app.font_ui, 575, 366, t.accent, "// USERS");
   ui_line(571, 390, 880, 390, t.dim);
   char text[40];
-  std::snprintf(text, sizeof text, "%d in channel", g_irc.user_count);
+  irc_users_caption(text, sizeof text);
   ui_text(g_app.font_small, 575, 394, hint_colour(), text);
   const Box& list = L.user_list;
   ui_clip_push(list);
@@ -340,6 +340,10 @@ void irc_header_title(char* out, size_t size) {
   } else {
     std::snprintf(out, size, "// IRC %s  [lobbies: %d/%d]", g_irc.chat_channel, joined, IRC_LOBBY_COUNT);
   }
+}
+
+void irc_users_caption(char* out, size_t size) {
+  std::snprintf(out, size, "%d in channel", irc_member_count());
 }
 
 void irc_header_state(char* out, size_t size) {

@@ -20,3 +20,5 @@ const char* irc_state_word(int state);
 // and the connection's state with the reconnect countdown while one is planned.
 void irc_header_title(char* out, size_t size);
 void irc_header_state(char* out, size_t size);
+// The users panel's caption: everyone in the chat channel, listed or not.
+void irc_users_caption(char* out, size_t size);
