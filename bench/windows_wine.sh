@@ -16,6 +16,7 @@ WORK=$(mktemp -d /tmp/talvex-winebench-XXXXXX)
 XPID=""
 LPID=""
 cleanup() {
+  set +e  # a child that already ended must not stop the rest of the cleaning up
   [ -n "$LPID" ] && kill "$LPID" 2>/dev/null && wait "$LPID" 2>/dev/null
   [ -n "$XPID" ] && kill "$XPID" 2>/dev/null && wait "$XPID" 2>/dev/null
   rm -rf "$WORK"

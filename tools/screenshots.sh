@@ -56,6 +56,7 @@ LPID=""
 FIXTURE=""
 JOINER_PIDS=()
 cleanup() {
+  set +e  # a child that already ended must not stop the rest of the cleaning up
   [ -n "$FIXTURE" ] && { "${FIXTURE}_stop" || true; }
   for pid in "${JOINER_PIDS[@]}"; do kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
   [ -n "$LPID" ] && kill "$LPID" 2>/dev/null && wait "$LPID" 2>/dev/null
