@@ -1,7 +1,8 @@
 // SChannel, the system's own TLS: nothing to build or ship beside the exe, and the trust
 // store is Windows', kept up to date by Windows. SChannel is told to leave the certificate
-// alone (manual validation) so that the check below can add the extra CA file's
-// certificates to the system's; the check itself is never skipped.
+// alone (manual validation) so that our check (tls_verify_win32.cpp) can add the extra CA
+// file's certificates to the system's; that check is never skipped, and nothing is sent
+// after the handshake until it has passed.
 #define SECURITY_WIN32
 #define SCHANNEL_USE_BLACKLISTS
 #include <windows.h>
@@ -16,25 +17,21 @@
 #include <vector>
 
 #include "platform/error_text.h"
-#include "platform/files.h"
-#include "platform/pem_blocks.h"
 #include "platform/text_copy.h"
 #include "platform/tls_stream.h"
+#include "platform/win32/tls_verify.h"
 #include "platform/win32/utf16.h"
 
 namespace {
 // More ciphertext than this waiting unread means a broken or hostile server: a TLS record
 // is at most about 16 KiB and a certificate chain rarely passes 64 KiB.
 constexpr size_t kMaxPending = 1 << 20;
-constexpr size_t kMaxCaFile = 1 << 20;
 constexpr int kRecvChunk = 16 * 1024;
-// From wininet.h, which is not otherwise needed: the SSL policy's "unknown CA" check.
-constexpr DWORD kIgnoreUnknownCa = 0x00000100;
 
 constexpr ULONG kContextFlags = ISC_REQ_SEQUENCE_DETECT | ISC_REQ_REPLAY_DETECT | ISC_REQ_CONFIDENTIALITY |
                                 ISC_REQ_ALLOCATE_MEMORY | ISC_REQ_STREAM | ISC_REQ_MANUAL_CRED_VALIDATION;
 
-enum Phase { STARTING, HANDSHAKING, OPEN, FAILED };
+enum Phase { STARTING, HANDSHAKING, VERIFYING, OPEN, FAILED };
 }  // namespace
 
 struct TlsStream {
@@ -45,9 +42,11 @@ struct TlsStream {
   CtxtHandle ctx{};
   bool have_ctx = false;
   HCERTSTORE extra_cas = nullptr;  // the PEM file's certificates, or null
+  TlsVerifyJob* verify = nullptr;  // the certificate check while VERIFYING
   SecPkgContext_StreamSizes sizes{};
   Phase phase = STARTING;
   bool peer_done = false;   // the server closed its side (close_notify or end of stream)
+  bool renegotiating = false;  // records go to InitializeSecurityContext until it is done
   std::string in;           // ciphertext received, not yet taken by SChannel
   std::string out;          // ciphertext waiting for the socket
   std::string plain;        // decrypted bytes not yet handed out
@@ -98,95 +97,6 @@ void set_sspi_error(char* error, size_t size, const char* what, SECURITY_STATUS 
   if (error && size > 0) {
     std::snprintf(error, size, "%s: %s (0x%08lx)", what, meaning, static_cast<unsigned long>(s));
   }
-}
-
-// What a chain policy's verdict means for the player.
-const char* certificate_problem(DWORD code) {
-  switch (code) {
-    case static_cast<DWORD>(CERT_E_UNTRUSTEDROOT): return "untrusted root (the issuing CA is not trusted)";
-    case static_cast<DWORD>(CERT_E_UNTRUSTEDCA): return "untrusted certificate authority";
-    case static_cast<DWORD>(CERT_E_CHAINING): return "no chain to a trusted root (issuer unknown)";
-    case static_cast<DWORD>(CERT_E_CN_NO_MATCH): return "host name mismatch (the certificate is for another name)";
-    case static_cast<DWORD>(CERT_E_INVALID_NAME): return "host name mismatch (the certificate's names are invalid)";
-    case static_cast<DWORD>(CERT_E_EXPIRED): return "certificate expired or not yet valid";
-    case static_cast<DWORD>(CERT_E_VALIDITYPERIODNESTING): return "certificate validity outside its issuer's";
-    case static_cast<DWORD>(CERT_E_REVOKED):
-    case static_cast<DWORD>(CRYPT_E_REVOKED): return "certificate revoked";
-    case static_cast<DWORD>(CERT_E_WRONG_USAGE):
-    case static_cast<DWORD>(CERT_E_PURPOSE): return "certificate not meant for a TLS server";
-    case static_cast<DWORD>(TRUST_E_CERT_SIGNATURE): return "certificate signature invalid";
-    case static_cast<DWORD>(CERT_E_UNTRUSTEDTESTROOT): return "untrusted test root";
-    case static_cast<DWORD>(CERT_E_MALFORMED): return "malformed certificate";
-    case static_cast<DWORD>(CERT_E_CRITICAL): return "certificate has an unknown critical extension";
-    case static_cast<DWORD>(CERT_E_PATHLENCONST): return "certificate chain too long for its issuer";
-    case static_cast<DWORD>(CERT_E_ROLE): return "a leaf certificate used as an issuer";
-    default: return nullptr;
-  }
-}
-
-void set_certificate_error(char* error, size_t size, DWORD code) {
-  char meaning[200];
-  const char* known = certificate_problem(code);
-  if (known) {
-    text_copy(meaning, sizeof meaning, known);
-  } else {
-    error_text(static_cast<int>(code), meaning, sizeof meaning);
-    if (!meaning[0]) text_copy(meaning, sizeof meaning, "unknown certificate problem");
-  }
-  if (error && size > 0) {
-    std::snprintf(error, size, "certificate not accepted: %s (0x%08lx)", meaning, static_cast<unsigned long>(code));
-  }
-}
-
-// The PEM file's certificates in a store of their own; null with *error when the file
-// cannot be read or holds no certificate (a misspelt path must not pass unnoticed).
-HCERTSTORE load_extra_cas(const char* path, char* error, size_t error_size) {
-  std::string text;
-  FILE* f = file_open(path, "rb");
-  if (f) {
-    char chunk[4096];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0 && text.size() <= kMaxCaFile) text.append(chunk, n);
-    std::fclose(f);
-  }
-  char reason[300];
-  if (!f) {
-    std::snprintf(reason, sizeof reason, "could not read the extra certificates: cannot open %s", path);
-    set_error(error, error_size, reason);
-    return nullptr;
-  }
-  if (text.size() > kMaxCaFile) {
-    std::snprintf(reason, sizeof reason, "could not read the extra certificates: %s is too large", path);
-    set_error(error, error_size, reason);
-    return nullptr;
-  }
-  HCERTSTORE store = CertOpenStore(CERT_STORE_PROV_MEMORY, 0, 0, CERT_STORE_CREATE_NEW_FLAG, nullptr);
-  if (!store) {
-    set_error(error, error_size, "could not read the extra certificates: no certificate store");
-    return nullptr;
-  }
-  int added = 0;
-  for (const PemSpan& block : pem_certificate_blocks(text.data(), text.size())) {
-    DWORD der_size = 0;
-    const char* pem = text.data() + block.begin;
-    DWORD pem_size = static_cast<DWORD>(block.size);
-    if (!CryptStringToBinaryA(pem, pem_size, CRYPT_STRING_BASE64HEADER, nullptr, &der_size, nullptr, nullptr)) {
-      continue;
-    }
-    std::vector<BYTE> der(der_size);
-    if (CryptStringToBinaryA(pem, pem_size, CRYPT_STRING_BASE64HEADER, der.data(), &der_size, nullptr, nullptr) &&
-        CertAddEncodedCertificateToStore(store, X509_ASN_ENCODING, der.data(), der_size,
-                                         CERT_STORE_ADD_USE_EXISTING, nullptr)) {
-      ++added;
-    }
-  }
-  if (added == 0) {
-    CertCloseStore(store, 0);
-    std::snprintf(reason, sizeof reason, "could not read the extra certificates: no certificate in %s", path);
-    set_error(error, error_size, reason);
-    return nullptr;
-  }
-  return store;
 }
 
 // TLS 1.2 and newer. SCH_CREDENTIALS (Windows 10 1809 on) is the form that also allows
@@ -288,146 +198,24 @@ SECURITY_STATUS step_context(TlsStream* tls, bool with_input = true) {
   return s;
 }
 
-bool same_encoding(PCCERT_CONTEXT a, PCCERT_CONTEXT b) {
-  return a->cbCertEncoded == b->cbCertEncoded && std::memcmp(a->pbCertEncoded, b->pbCertEncoded, a->cbCertEncoded) == 0;
-}
-
-bool is_extra_ca(HCERTSTORE extra, PCCERT_CONTEXT cert) {
-  if (!extra) return false;
-  PCCERT_CONTEXT candidate = nullptr;
-  while ((candidate = CertEnumCertificatesInStore(extra, candidate)) != nullptr) {
-    if (same_encoding(candidate, cert)) {
-      CertFreeCertificateContext(candidate);
-      return true;
-    }
-  }
-  return false;
-}
-
-// The SSL policy (name, dates, usage) over a built chain. host is null for an address,
-// which is matched apart (see has_ip_entry).
-DWORD ssl_policy(PCCERT_CHAIN_CONTEXT chain, const wchar_t* host, bool allow_unknown_ca) {
-  SSL_EXTRA_CERT_CHAIN_POLICY_PARA ssl{};
-  ssl.cbSize = sizeof ssl;
-  ssl.dwAuthType = AUTHTYPE_SERVER;
-  ssl.fdwChecks = allow_unknown_ca ? kIgnoreUnknownCa : 0;
-  ssl.pwszServerName = const_cast<wchar_t*>(host);
-  CERT_CHAIN_POLICY_PARA para{};
-  para.cbSize = sizeof para;
-  para.dwFlags = allow_unknown_ca ? CERT_CHAIN_POLICY_ALLOW_UNKNOWN_CA_FLAG : 0;
-  para.pvExtraPolicyPara = &ssl;
-  CERT_CHAIN_POLICY_STATUS status{};
-  status.cbSize = sizeof status;
-  if (!CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, chain, &para, &status)) return GetLastError();
-  return status.dwError;
-}
-
-// The chain builder's own verdict, read before the policy: Wine's SSL policy lets a chain
-// that ends short of any root (its issuer unknown) through, so no fault is left to it.
-DWORD trust_problem(DWORD status) {
-  if (status & CERT_TRUST_IS_NOT_SIGNATURE_VALID) return static_cast<DWORD>(TRUST_E_CERT_SIGNATURE);
-  if (status & CERT_TRUST_IS_REVOKED) return static_cast<DWORD>(CERT_E_REVOKED);
-  if (status & CERT_TRUST_IS_NOT_TIME_VALID) return static_cast<DWORD>(CERT_E_EXPIRED);
-  if (status & CERT_TRUST_IS_UNTRUSTED_ROOT) return static_cast<DWORD>(CERT_E_UNTRUSTEDROOT);
-  if (status & (CERT_TRUST_IS_PARTIAL_CHAIN | CERT_TRUST_IS_CYCLIC)) return static_cast<DWORD>(CERT_E_CHAINING);
-  if (status & CERT_TRUST_IS_NOT_VALID_FOR_USAGE) return static_cast<DWORD>(CERT_E_WRONG_USAGE);
-  if (status & CERT_TRUST_INVALID_BASIC_CONSTRAINTS) return static_cast<DWORD>(CERT_E_ROLE);
-  if (status & CERT_TRUST_HAS_NOT_SUPPORTED_CRITICAL_EXT) return static_cast<DWORD>(CERT_E_CRITICAL);
-  return static_cast<DWORD>(CERT_E_CHAINING);
-}
-
-// An address is matched against the certificate's IP entries only, as on the other
-// systems; Wine's SSL policy compares names alone and would refuse every address.
-bool has_ip_entry(PCCERT_CONTEXT cert, const unsigned char* raw, DWORD size) {
-  PCERT_EXTENSION ext = CertFindExtension(szOID_SUBJECT_ALT_NAME2, cert->pCertInfo->cExtension,
-                                          cert->pCertInfo->rgExtension);
-  if (!ext) return false;
-  CERT_ALT_NAME_INFO* names = nullptr;
-  DWORD names_size = 0;
-  if (!CryptDecodeObjectEx(X509_ASN_ENCODING, X509_ALTERNATE_NAME, ext->Value.pbData, ext->Value.cbData,
-                           CRYPT_DECODE_ALLOC_FLAG, nullptr, &names, &names_size)) {
-    return false;
-  }
-  bool found = false;
-  for (DWORD i = 0; i < names->cAltEntry && !found; ++i) {
-    const CERT_ALT_NAME_ENTRY& entry = names->rgAltEntry[i];
-    found = entry.dwAltNameChoice == CERT_ALT_NAME_IP_ADDRESS && entry.IPAddress.cbData == size &&
-            std::memcmp(entry.IPAddress.pbData, raw, size) == 0;
-  }
-  LocalFree(names);
-  return found;
-}
-
-// The server's certificate against the system's roots plus the extra ones, and the name.
-// 0 when accepted, else the reason's code.
-DWORD verify_server(TlsStream* tls) {
-  PCCERT_CONTEXT cert = nullptr;
-  if (QueryContextAttributesW(&tls->ctx, SECPKG_ATTR_REMOTE_CERT_CONTEXT, &cert) != SEC_E_OK || !cert) {
-    return static_cast<DWORD>(SEC_E_CERT_UNKNOWN);
-  }
-  // The intermediates the server sent and the extra CAs, seen by the chain builder as one.
-  HCERTSTORE more = CertOpenStore(CERT_STORE_PROV_COLLECTION, 0, 0, 0, nullptr);
-  if (more) {
-    if (cert->hCertStore) CertAddStoreToCollection(more, cert->hCertStore, 0, 0);
-    if (tls->extra_cas) CertAddStoreToCollection(more, tls->extra_cas, 0, 0);
-  }
-  static char server_auth[] = szOID_PKIX_KP_SERVER_AUTH;
-  char* usages[] = {server_auth};
-  CERT_CHAIN_PARA para{};
-  para.cbSize = sizeof para;
-  para.RequestedUsage.dwType = USAGE_MATCH_TYPE_AND;
-  para.RequestedUsage.Usage.cUsageIdentifier = 1;
-  para.RequestedUsage.Usage.rgpszUsageIdentifier = usages;
-  PCCERT_CHAIN_CONTEXT chain = nullptr;
-  DWORD verdict = 0;
-  if (!CertGetCertificateChain(nullptr, cert, nullptr, more, &para, 0, nullptr, &chain) || !chain) {
-    verdict = static_cast<DWORD>(CERT_E_CHAINING);
-  } else {
-    // A root from the extra file is as trusted as the system's, and nothing else is
-    // relaxed: that root must be the chain's only fault.
-    DWORD status = chain->TrustStatus.dwErrorStatus;
-    bool extra_root = false;
-    if (status == CERT_TRUST_IS_UNTRUSTED_ROOT && chain->cChain > 0) {
-      const CERT_SIMPLE_CHAIN* simple = chain->rgpChain[0];
-      extra_root = simple->cElement > 0 &&
-                   is_extra_ca(tls->extra_cas, simple->rgpElement[simple->cElement - 1]->pCertContext);
-    }
-    if (status != CERT_TRUST_NO_ERROR && !extra_root) {
-      verdict = trust_problem(status);
-    } else {
-      unsigned char raw[16];
-      DWORD raw_size = 0;
-      if (net_text_to_raw(ADDR_FAMILY_V4, tls->host_utf8.c_str(), raw) == 1) {
-        raw_size = 4;
-      } else if (net_text_to_raw(ADDR_FAMILY_V6, tls->host_utf8.c_str(), raw) == 1) {
-        raw_size = 16;
-      }
-      verdict = ssl_policy(chain, raw_size ? nullptr : tls->host.c_str(), extra_root);
-      if (verdict == 0 && raw_size && !has_ip_entry(cert, raw, raw_size)) {
-        verdict = static_cast<DWORD>(CERT_E_CN_NO_MATCH);
-      }
-    }
-    CertFreeCertificateChain(chain);
-  }
-  if (more) CertCloseStore(more, 0);
-  CertFreeCertificateContext(cert);
-  return verdict;
-}
-
-// SChannel's post-handshake messages (TLS 1.3 tickets, key updates) come back from
-// DecryptMessage as a renegotiation: they go through InitializeSecurityContext again.
-bool renegotiate(TlsStream* tls) {
-  for (int round = 0; round < 8; ++round) {
+// SChannel hands post-handshake messages (TLS 1.3 tickets, key updates) back from
+// DecryptMessage as a renegotiation: they go through InitializeSecurityContext until it
+// is satisfied, and only then does decrypting go on. False when the session failed.
+bool step_renegotiation(TlsStream* tls) {
+  for (int round = 0; round < 8 && tls->renegotiating && !tls->in.empty(); ++round) {
     SECURITY_STATUS s = step_context(tls);
-    if (s == SEC_E_OK || s == SEC_E_INCOMPLETE_MESSAGE) return true;
-    if (s != SEC_I_CONTINUE_NEEDED) return false;
+    if (s == SEC_E_INCOMPLETE_MESSAGE) return true;
+    if (s == SEC_E_OK) tls->renegotiating = false;
+    else if (s != SEC_I_CONTINUE_NEEDED) return false;
   }
   return true;
 }
 
 // Decrypts every whole record in `in` into plain: false when the session failed.
 bool decrypt_records(TlsStream* tls) {
-  while (!tls->in.empty() && !tls->peer_done) {
+  for (;;) {
+    if (!step_renegotiation(tls)) return false;
+    if (tls->renegotiating || tls->in.empty() || tls->peer_done) return true;
     SecBuffer buffers[4];
     buffers[0] = {static_cast<unsigned long>(tls->in.size()), SECBUFFER_DATA, &tls->in[0]};
     for (int i = 1; i < 4; ++i) buffers[i] = {0, SECBUFFER_EMPTY, nullptr};
@@ -441,13 +229,52 @@ bool decrypt_records(TlsStream* tls) {
       }
     }
     keep_extra(tls, buffers, 4);
-    if (s == SEC_I_CONTEXT_EXPIRED) {
-      tls->peer_done = true;
-    } else if (s == SEC_I_RENEGOTIATE && !renegotiate(tls)) {
-      return false;
-    }
+    if (s == SEC_I_CONTEXT_EXPIRED) tls->peer_done = true;
+    if (s == SEC_I_RENEGOTIATE) tls->renegotiating = true;
   }
-  return true;
+}
+
+int fail(TlsStream* tls, char* error, size_t error_size, const char* text) {
+  tls->phase = FAILED;
+  set_error(error, error_size, text);
+  return -1;
+}
+
+// The handshake is done on SChannel's side: the certificate check starts off the frame.
+int start_verify(TlsStream* tls, char* error, size_t error_size) {
+  PCCERT_CONTEXT cert = nullptr;
+  if (QueryContextAttributesW(&tls->ctx, SECPKG_ATTR_REMOTE_CERT_CONTEXT, &cert) != SEC_E_OK || !cert) {
+    tls->phase = FAILED;
+    tls_certificate_error(error, error_size, static_cast<DWORD>(SEC_E_CERT_UNKNOWN));
+    return -1;
+  }
+  tls->verify = tls_verify_start(cert, tls->extra_cas, tls->host_utf8.c_str());
+  CertFreeCertificateContext(cert);
+  tls->phase = VERIFYING;
+  return 0;
+}
+
+// The check's verdict, once it is in: the session opens, or fails naming the problem.
+int finish_verify(TlsStream* tls, char* error, size_t error_size) {
+  DWORD verdict = 0;
+  if (!tls_verify_done(tls->verify, &verdict)) return 0;
+  tls_verify_release(tls->verify);
+  tls->verify = nullptr;
+  if (verdict != 0) {
+    tls->phase = FAILED;
+    tls->out.clear();  // the handshake's last words go nowhere: this server is refused
+    tls_certificate_error(error, error_size, verdict);
+    return -1;
+  }
+  SECURITY_STATUS s = QueryContextAttributesW(&tls->ctx, SECPKG_ATTR_STREAM_SIZES, &tls->sizes);
+  if (s != SEC_E_OK) {
+    tls->phase = FAILED;
+    set_sspi_error(error, error_size, "TLS handshake failed", s);
+    return -1;
+  }
+  tls->phase = OPEN;
+  if (!flush_out(tls)) return fail(tls, error, error_size, "the connection failed during the TLS handshake");
+  return 1;
 }
 
 }  // namespace
@@ -459,7 +286,7 @@ TlsStream* tls_stream_open(net_socket fd, const char* host, const char* extra_ca
   tls->host_utf8 = host ? host : "";
   tls->host = utf8_to_utf16(tls->host_utf8.c_str());
   if (extra_ca_file && extra_ca_file[0]) {
-    tls->extra_cas = load_extra_cas(extra_ca_file, error, error_size);
+    tls->extra_cas = tls_load_extra_cas(extra_ca_file, error, error_size);
     if (!tls->extra_cas) {
       delete tls;
       return nullptr;
@@ -477,15 +304,9 @@ TlsStream* tls_stream_open(net_socket fd, const char* host, const char* extra_ca
 
 int tls_stream_handshake(TlsStream* tls, char* error, size_t error_size) {
   if (tls->phase == OPEN) return 1;
-  if (tls->phase != STARTING && tls->phase != HANDSHAKING) {
-    set_error(error, error_size, "the TLS session has already failed");
-    return -1;
-  }
-  if (!flush_out(tls)) {
-    tls->phase = FAILED;
-    set_error(error, error_size, "the connection failed during the TLS handshake");
-    return -1;
-  }
+  if (tls->phase == FAILED) return fail(tls, error, error_size, "the TLS session has already failed");
+  if (tls->phase == VERIFYING) return finish_verify(tls, error, error_size);
+  if (!flush_out(tls)) return fail(tls, error, error_size, "the connection failed during the TLS handshake");
   if (!tls->out.empty()) return 0;
   if (tls->phase == STARTING) {
     SECURITY_STATUS s = step_context(tls);
@@ -498,17 +319,8 @@ int tls_stream_handshake(TlsStream* tls, char* error, size_t error_size) {
     flush_out(tls);
     return 0;
   }
-  int pulled = pull_in(tls);
-  if (pulled < 0) {
-    tls->phase = FAILED;
-    set_error(error, error_size, "the server closed the connection during the TLS handshake");
-    return -1;
-  }
-  if (tls->in.size() >= kMaxPending) {
-    tls->phase = FAILED;
-    set_error(error, error_size, "TLS handshake failed: the server sent too much");
-    return -1;
-  }
+  if (pull_in(tls) < 0) return fail(tls, error, error_size, "the server closed the connection during the TLS handshake");
+  if (tls->in.size() >= kMaxPending) return fail(tls, error, error_size, "TLS handshake failed: the server sent too much");
   // Everything already received is worked through now; the next bytes come next frame.
   for (int round = 0; round < 16 && !tls->in.empty(); ++round) {
     SECURITY_STATUS s = step_context(tls);
@@ -520,32 +332,10 @@ int tls_stream_handshake(TlsStream* tls, char* error, size_t error_size) {
       set_sspi_error(error, error_size, "TLS handshake failed", s);
       return -1;
     }
-    DWORD verdict = verify_server(tls);
-    if (verdict != 0) {
-      tls->phase = FAILED;
-      tls->out.clear();  // the handshake's last words go nowhere: this server is refused
-      set_certificate_error(error, error_size, verdict);
-      return -1;
-    }
-    s = QueryContextAttributesW(&tls->ctx, SECPKG_ATTR_STREAM_SIZES, &tls->sizes);
-    if (s != SEC_E_OK) {
-      tls->phase = FAILED;
-      set_sspi_error(error, error_size, "TLS handshake failed", s);
-      return -1;
-    }
-    tls->phase = OPEN;
-    if (!flush_out(tls)) {
-      tls->phase = FAILED;
-      set_error(error, error_size, "the connection failed during the TLS handshake");
-      return -1;
-    }
-    return 1;
+    if (start_verify(tls, error, error_size) < 0) return -1;
+    return finish_verify(tls, error, error_size);
   }
-  if (!flush_out(tls)) {
-    tls->phase = FAILED;
-    set_error(error, error_size, "the connection failed during the TLS handshake");
-    return -1;
-  }
+  if (!flush_out(tls)) return fail(tls, error, error_size, "the connection failed during the TLS handshake");
   return 0;
 }
 
@@ -611,6 +401,7 @@ void tls_stream_close(TlsStream* tls) {
       flush_out(tls);
     }
   }
+  if (tls->verify) tls_verify_release(tls->verify);
   if (tls->have_ctx) DeleteSecurityContext(&tls->ctx);
   FreeCredentialsHandle(&tls->cred);
   if (tls->extra_cas) CertCloseStore(tls->extra_cas, 0);
