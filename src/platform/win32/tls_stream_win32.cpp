@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/error_text.h"
 #include "platform/text_copy.h"
 #include "platform/tls_stream.h"
 #include "platform/win32/tls_verify.h"
@@ -86,21 +85,12 @@ const char* sspi_meaning(SECURITY_STATUS s) {
 }
 
 void set_sspi_error(char* error, size_t size, const char* what, SECURITY_STATUS s) {
-  char meaning[200];
-  const char* known = sspi_meaning(s);
-  if (known) {
-    text_copy(meaning, sizeof meaning, known);
-  } else {
-    error_text(static_cast<int>(s), meaning, sizeof meaning);
-    if (!meaning[0]) text_copy(meaning, sizeof meaning, "unknown security error");
-  }
-  if (error && size > 0) {
-    std::snprintf(error, size, "%s: %s (0x%08lx)", what, meaning, static_cast<unsigned long>(s));
-  }
+  tls_error_with_code(error, size, what, sspi_meaning(s), static_cast<DWORD>(s));
 }
 
 // TLS 1.2 and newer. SCH_CREDENTIALS (Windows 10 1809 on) is the form that also allows
-// TLS 1.3; older systems refuse it and take the older SCHANNEL_CRED.
+// TLS 1.3; older systems refuse it and take the older SCHANNEL_CRED. (Wine takes the new
+// form but not its protocol list; its GnuTLS offers nothing older than TLS 1.2 anyway.)
 SECURITY_STATUS acquire_credentials(CredHandle* cred) {
   const DWORD flags = SCH_CRED_MANUAL_CRED_VALIDATION | SCH_CRED_NO_DEFAULT_CREDS | SCH_USE_STRONG_CRYPTO;
   TimeStamp expiry;

@@ -22,5 +22,9 @@ bool tls_verify_done(TlsVerifyJob* job, DWORD* verdict);
 // Drops the job; a check still running finishes on its own and frees itself.
 void tls_verify_release(TlsVerifyJob* job);
 
+// "<what>: <meaning> (0x...)": the number is there to be looked up, never alone; without
+// a meaning of our own, the system's text for the code.
+void tls_error_with_code(char* error, size_t size, const char* what, const char* meaning, DWORD code);
+
 // "certificate not accepted: <the problem> (0x...)" for a verdict.
 void tls_certificate_error(char* error, size_t size, DWORD verdict);

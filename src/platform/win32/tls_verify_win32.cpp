@@ -169,45 +169,36 @@ const char* certificate_problem(DWORD code) {
 
 }  // namespace
 
-void tls_certificate_error(char* error, size_t size, DWORD code) {
-  char meaning[200];
-  const char* known = certificate_problem(code);
-  if (known) {
-    text_copy(meaning, sizeof meaning, known);
+void tls_error_with_code(char* error, size_t size, const char* what, const char* meaning, DWORD code) {
+  char text[200];
+  if (meaning) {
+    text_copy(text, sizeof text, meaning);
   } else {
-    error_text(static_cast<int>(code), meaning, sizeof meaning);
-    if (!meaning[0]) text_copy(meaning, sizeof meaning, "unknown certificate problem");
+    error_text(static_cast<int>(code), text, sizeof text);
+    if (!text[0]) text_copy(text, sizeof text, "no description known");
   }
-  if (error && size > 0) {
-    std::snprintf(error, size, "certificate not accepted: %s (0x%08lx)", meaning, static_cast<unsigned long>(code));
-  }
+  if (error && size > 0) std::snprintf(error, size, "%s: %s (0x%08lx)", what, text, static_cast<unsigned long>(code));
+}
+
+void tls_certificate_error(char* error, size_t size, DWORD code) {
+  tls_error_with_code(error, size, "certificate not accepted", certificate_problem(code), code);
 }
 
 HCERTSTORE tls_load_extra_cas(const char* path, char* error, size_t error_size) {
+  auto refuse = [&](const char* why) -> HCERTSTORE {
+    if (error && error_size > 0) std::snprintf(error, error_size, "could not read the extra certificates: %s %s", why, path);
+    return nullptr;
+  };
   std::string text;
   FILE* f = file_open(path, "rb");
-  if (f) {
-    char chunk[4096];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0 && text.size() <= kMaxCaFile) text.append(chunk, n);
-    std::fclose(f);
-  }
-  char reason[300];
-  if (!f) {
-    std::snprintf(reason, sizeof reason, "could not read the extra certificates: cannot open %s", path);
-    text_copy(error, error_size, reason);
-    return nullptr;
-  }
-  if (text.size() > kMaxCaFile) {
-    std::snprintf(reason, sizeof reason, "could not read the extra certificates: %s is too large", path);
-    text_copy(error, error_size, reason);
-    return nullptr;
-  }
+  if (!f) return refuse("cannot open");
+  char chunk[4096];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0 && text.size() <= kMaxCaFile) text.append(chunk, n);
+  std::fclose(f);
+  if (text.size() > kMaxCaFile) return refuse("too large:");
   HCERTSTORE store = CertOpenStore(CERT_STORE_PROV_MEMORY, 0, 0, CERT_STORE_CREATE_NEW_FLAG, nullptr);
-  if (!store) {
-    text_copy(error, error_size, "could not read the extra certificates: no certificate store");
-    return nullptr;
-  }
+  if (!store) return refuse("no certificate store for");
   int added = 0;
   for (const PemSpan& block : pem_certificate_blocks(text.data(), text.size())) {
     DWORD der_size = 0;
@@ -225,13 +216,10 @@ HCERTSTORE tls_load_extra_cas(const char* path, char* error, size_t error_size) 
   }
   if (added == 0) {
     CertCloseStore(store, 0);
-    std::snprintf(reason, sizeof reason, "could not read the extra certificates: no certificate in %s", path);
-    text_copy(error, error_size, reason);
-    return nullptr;
+    return refuse("no certificate in");
   }
   return store;
 }
-
 
 namespace {
 
