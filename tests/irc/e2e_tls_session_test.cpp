@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -25,15 +26,31 @@ const char* const kSessionTests[] = {
     "TlsStreamServer.RefusesACertificateForAnotherName",
 };
 
+// The server sends its certificate with the CA's, so a refused chain ends in a root that is
+// there but not trusted. That CA is trusted through a bundle in which it comes last, after
+// another CA's certificate and a key block, as CA files often are; the other CA alone must
+// not do.
 struct TlsFixtures {
   TestCa ca;
+  TestCa other;
   NgircdServer ngircd;
+  std::string bundle() const { return ca.dir() + "/bundle.pem"; }
+  std::string chain() const { return ca.dir() + "/chain.pem"; }
   bool start() {
-    if (!ca.make()) return false;
-    ngircd.use_tls(ca.cert_file(), ca.key_file(), ca.dir() + "/dh.pem");
+    if (!ca.make() || !other.make()) return false;
+    std::ofstream(bundle()) << read_file(other.ca_file()) << read_file(other.key_file()) << read_file(ca.ca_file());
+    std::ofstream(chain()) << read_file(ca.cert_file()) << read_file(ca.ca_file());
+    ngircd.use_tls(chain(), ca.key_file(), ca.dir() + "/dh.pem");
     return ngircd.start();
   }
+  // The session tests' variables, with paths as the tested build sees them.
+  std::vector<std::string> env(std::string (*path)(const std::string&)) const {
+    return {"TALVEX_TEST_TLS_PORT=" + std::to_string(ngircd.tls_port()), "TALVEX_TEST_TLS_CA=" + path(bundle()),
+            "TALVEX_TEST_TLS_OTHER_CA=" + path(other.ca_file())};
+  }
 };
+
+std::string as_is(const std::string& path) { return path; }
 
 // Runs the session tests in p (already started) to their end and checks each passed.
 void expect_session_tests_pass(LauncherProcess* p) {
@@ -60,9 +77,7 @@ TEST(E2eWindowsTls, SChannelSessionVerifiesTheServerAndTradesIrcLines) {
   TlsFixtures fx;
   ASSERT_TRUE(fx.start()) << "the test CA or ngircd could not be made";
   LauncherProcess p;
-  ASSERT_TRUE(start_windows_program(&p, "talvex_tests.exe", session_args(),
-                                    {"TALVEX_TEST_TLS_PORT=" + std::to_string(fx.ngircd.tls_port()),
-                                     "TALVEX_TEST_TLS_CA=" + windows_path(fx.ca.ca_file())}));
+  ASSERT_TRUE(start_windows_program(&p, "talvex_tests.exe", session_args(), fx.env(windows_path)));
   expect_session_tests_pass(&p);
   wait_wine_server();
 }
@@ -73,8 +88,7 @@ TEST(E2eTlsSession, OpenSslSessionVerifiesTheServerAndTradesIrcLines) {
   ASSERT_TRUE(fx.start()) << "the test CA or ngircd could not be made";
   LauncherProcess p;
   p.set_program(std::filesystem::read_symlink("/proc/self/exe").string());
-  ASSERT_TRUE(p.start(session_args(), {"TALVEX_TEST_TLS_PORT=" + std::to_string(fx.ngircd.tls_port()),
-                                       "TALVEX_TEST_TLS_CA=" + fx.ca.ca_file()}));
+  ASSERT_TRUE(p.start(session_args(), fx.env(as_is)));
   expect_session_tests_pass(&p);
 }
 

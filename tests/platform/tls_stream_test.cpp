@@ -1,6 +1,7 @@
 // The TLS session over a real socket. TlsStreamServer.* need a TLS server on loopback:
-// TALVEX_TEST_TLS_PORT is its port on 127.0.0.1, TALVEX_TEST_TLS_CA the PEM file of the CA
-// that signed its certificate (for 127.0.0.1, ::1 and localhost). The Linux end-to-end test
+// TALVEX_TEST_TLS_PORT is its port on 127.0.0.1, TALVEX_TEST_TLS_CA a PEM file holding the
+// CA that signed its certificate (for 127.0.0.1, ::1 and localhost), and
+// TALVEX_TEST_TLS_OTHER_CA, when set, one of a CA that did not. The Linux end-to-end test
 // E2eWindowsTls runs them in the Windows build under Wine against a TLS ngircd; without
 // the variables they skip. A bad extra CA file needs no server.
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/random.h"
@@ -25,6 +27,7 @@ const int kMaxSteps = 300;
 struct TlsServer {
   int port = 0;
   std::string ca;
+  std::string other_ca;  // empty when not given
 };
 
 bool tls_server_from_env(TlsServer* out) {
@@ -33,6 +36,8 @@ bool tls_server_from_env(TlsServer* out) {
   if (!port || !port[0] || !ca || !ca[0]) return false;
   out->port = std::atoi(port);
   out->ca = ca;
+  const char* other = std::getenv("TALVEX_TEST_TLS_OTHER_CA");
+  out->other_ca = other ? other : "";
   return out->port > 0;
 }
 
@@ -142,13 +147,18 @@ TEST(TlsStreamServer, TradesIrcLinesWithTheServerWhenItsCaIsTrusted) {
 TEST(TlsStreamServer, RefusesTheServerWithoutItsCaNamingTheProblem) {
   TlsServer server;
   if (!tls_server_from_env(&server)) GTEST_SKIP() << "TALVEX_TEST_TLS_PORT and TALVEX_TEST_TLS_CA not set";
-  // By name too: there the name matches, so only the chain's own fault can refuse it.
+  // By name too: there the name matches, so only the chain's own fault can refuse it. An
+  // unrelated CA trusted besides the system's changes nothing.
+  std::vector<std::string> extra_cas = {""};
+  if (!server.other_ca.empty()) extra_cas.push_back(server.other_ca);
   for (const char* host : {"127.0.0.1", "localhost"}) {
-    SCOPED_TRACE(host);
-    Session s(server.port, host, nullptr);
-    EXPECT_EQ(s.result, -1);
-    EXPECT_NE(std::string(s.error).find("certificate not accepted: "), std::string::npos) << s.error;
-    EXPECT_TRUE(names_one_of(s.error, kUntrusted)) << s.error;
+    for (const std::string& ca : extra_cas) {
+      SCOPED_TRACE(std::string(host) + " trusting " + (ca.empty() ? "the system's roots only" : ca));
+      Session s(server.port, host, ca.empty() ? nullptr : ca.c_str());
+      EXPECT_EQ(s.result, -1);
+      EXPECT_NE(std::string(s.error).find("certificate not accepted: "), std::string::npos) << s.error;
+      EXPECT_TRUE(names_one_of(s.error, kUntrusted)) << s.error;
+    }
   }
 }
 
