@@ -45,7 +45,8 @@ struct TlsStream {
   SecPkgContext_StreamSizes sizes{};
   Phase phase = STARTING;
   bool peer_done = false;   // the server closed its side (close_notify or end of stream)
-  bool renegotiating = false;  // records go to InitializeSecurityContext until it is done
+  bool renegotiating = false;
+  ULONG flags = kContextFlags;  // records go to InitializeSecurityContext until it is done
   std::string in;           // ciphertext received, not yet taken by SChannel
   std::string out;          // ciphertext waiting for the socket
   std::string plain;        // decrypted bytes not yet handed out
@@ -176,13 +177,14 @@ SECURITY_STATUS step_context(TlsStream* tls, bool with_input = true) {
   TimeStamp expiry;
   bool first = !tls->have_ctx;
   SECURITY_STATUS s = InitializeSecurityContextW(
-      &tls->cred, first ? nullptr : &tls->ctx, const_cast<wchar_t*>(tls->host.c_str()), kContextFlags, 0, 0,
+      &tls->cred, first ? nullptr : &tls->ctx, const_cast<wchar_t*>(tls->host.c_str()), tls->flags, 0, 0,
       first || !with_input ? nullptr : &in_desc, 0, first ? &tls->ctx : nullptr, &out_desc, &got_flags, &expiry);
   if (first && (s == SEC_E_OK || s == SEC_I_CONTINUE_NEEDED)) tls->have_ctx = true;
   if (s == SEC_E_OK || s == SEC_I_CONTINUE_NEEDED || FAILED(s)) append_token(tls, &out_buffers[0]);
   if (out_buffers[0].pvBuffer) FreeContextBuffer(out_buffers[0].pvBuffer);
   if (s == SEC_E_INCOMPLETE_MESSAGE) return s;  // in stays whole until more arrives
-  if (!first && with_input && (s == SEC_E_OK || s == SEC_I_CONTINUE_NEEDED || s == SEC_I_INCOMPLETE_CREDENTIALS)) {
+  // A request for a client certificate leaves the input unread: it is given again.
+  if (!first && with_input && (s == SEC_E_OK || s == SEC_I_CONTINUE_NEEDED)) {
     keep_extra(tls, in_buffers, 2);
   }
   return s;
@@ -315,7 +317,16 @@ int tls_stream_handshake(TlsStream* tls, char* error, size_t error_size) {
   for (int round = 0; round < 16 && !tls->in.empty(); ++round) {
     SECURITY_STATUS s = step_context(tls);
     if (s == SEC_E_INCOMPLETE_MESSAGE) break;
-    if (s == SEC_I_CONTINUE_NEEDED || s == SEC_I_INCOMPLETE_CREDENTIALS) continue;
+    if (s == SEC_I_CONTINUE_NEEDED) continue;
+    if (s == SEC_I_INCOMPLETE_CREDENTIALS) {
+      // The server asks for a client certificate (ngircd always does, optionally): we have
+      // none to give, and say so by going on with the credentials we have.
+      if (tls->flags & ISC_REQ_USE_SUPPLIED_CREDS) {
+        return fail(tls, error, error_size, "TLS handshake failed: the server demands a client certificate");
+      }
+      tls->flags |= ISC_REQ_USE_SUPPLIED_CREDS;
+      continue;
+    }
     if (s != SEC_E_OK) {
       flush_out(tls);  // the alert SChannel may have made
       tls->phase = FAILED;
