@@ -23,6 +23,9 @@ namespace {
 // timed.
 const int kStepWaitMs = 100;
 const int kMaxSteps = 300;
+const char kNoServer[] =
+    "no TLS server named (TALVEX_TEST_TLS_PORT, TALVEX_TEST_TLS_CA); E2eWindowsTls and E2eTlsSession run these "
+    "against one";
 
 struct TlsServer {
   int port = 0;
@@ -128,7 +131,7 @@ bool names_one_of(const char* error, const char* const (&reasons)[N]) {
 
 TEST(TlsStreamServer, TradesIrcLinesWithTheServerWhenItsCaIsTrusted) {
   TlsServer server;
-  if (!tls_server_from_env(&server)) GTEST_SKIP() << "TALVEX_TEST_TLS_PORT and TALVEX_TEST_TLS_CA not set";
+  if (!tls_server_from_env(&server)) GTEST_SKIP() << kNoServer;
   // By address (the certificate's IP entry) and by name (its DNS entry).
   for (const char* host : {"127.0.0.1", "localhost"}) {
     SCOPED_TRACE(host);
@@ -146,7 +149,7 @@ TEST(TlsStreamServer, TradesIrcLinesWithTheServerWhenItsCaIsTrusted) {
 
 TEST(TlsStreamServer, RefusesTheServerWithoutItsCaNamingTheProblem) {
   TlsServer server;
-  if (!tls_server_from_env(&server)) GTEST_SKIP() << "TALVEX_TEST_TLS_PORT and TALVEX_TEST_TLS_CA not set";
+  if (!tls_server_from_env(&server)) GTEST_SKIP() << kNoServer;
   // By name too: there the name matches, so only the chain's own fault can refuse it. An
   // unrelated CA trusted besides the system's changes nothing.
   std::vector<std::string> extra_cas = {""};
@@ -164,7 +167,7 @@ TEST(TlsStreamServer, RefusesTheServerWithoutItsCaNamingTheProblem) {
 
 TEST(TlsStreamServer, RefusesACertificateForAnotherName) {
   TlsServer server;
-  if (!tls_server_from_env(&server)) GTEST_SKIP() << "TALVEX_TEST_TLS_PORT and TALVEX_TEST_TLS_CA not set";
+  if (!tls_server_from_env(&server)) GTEST_SKIP() << kNoServer;
   // Connected to 127.0.0.1 but asking for a name the certificate does not carry; the name
   // is never looked up.
   Session s(server.port, "irc.wrong-name.test", server.ca.c_str());
