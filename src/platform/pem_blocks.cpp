@@ -25,9 +25,10 @@ std::vector<PemSpan> pem_certificate_blocks(const char* text, size_t size) {
     if (begin == size) break;
     size_t end = find(text, size, begin + begin_n, kEnd, end_n);
     if (end == size) break;
-    // A second BEGIN before this END means the first block lost its end: start over there.
-    size_t again = find(text, end, begin + begin_n, kBegin, begin_n);
-    if (again != end) {
+    // A second BEGIN within the block (even one sharing dashes with the first marker or
+    // with the END) means the first block lost its end: start over there.
+    size_t again = find(text, end + end_n, begin + 1, kBegin, begin_n);
+    if (again != end + end_n) {
       at = again;
       continue;
     }

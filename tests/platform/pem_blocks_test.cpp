@@ -31,6 +31,8 @@ TEST(PemBlocks, FindsEveryCertificateAndPassesOverEverythingElse) {
       {"a block cut short at the end", kA + "\n-----BEGIN CERTIFICATE-----\nCC", {kA}},
       {"a block that lost its end", "-----BEGIN CERTIFICATE-----\nXX\n" + kB, {kB}},
       {"an end without a begin", "-----END CERTIFICATE-----\n" + kA, {kA}},
+      {"a begin sharing the dashes of one before", "-----BEGIN CERTIFICATE" + kA, {kA}},
+      {"a begin sharing its dashes with the end", "-----BEGIN CERTIFICATE-----\n-----BEGIN CERTIFICATE-------END CERTIFICATE-----\n" + kB, {kB}},
   };
   for (const Case& c : cases) EXPECT_EQ(blocks_of(c.text), c.want) << c.what;
 }
