@@ -96,6 +96,8 @@ if tools/windows.sh 2>&1 | tee build-win/windows.log; [ "${PIPESTATUS[0]}" -eq 0
   if [ ! -e "$WINEPREFIX/system.reg" ]; then
     echo "== making the Wine prefix ($WINEPREFIX)"
     DISPLAY="" "$WINE64" wineboot -i >build-win/wineboot.log 2>&1 || true
+    # Wine's server writes the registry files only when it ends.
+    /usr/lib/wine/wineserver -w 2>/dev/null || true
   fi
   if [ -e "$WINEPREFIX/system.reg" ]; then
     run_gtest "Windows unit tests under Wine" build-win/talvex_tests.exe

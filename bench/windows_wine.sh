@@ -21,10 +21,8 @@ cleanup() {
   rm -rf "$WORK"
 }
 trap cleanup EXIT
-exec 3< <(Xvfb -displayfd 1 -screen 0 1280x800x24 -nolisten tcp 2>/dev/null)
-XPID=$!
-read -r -t 10 n <&3
-export DISPLAY=":$n"
+source tools/private_display.sh
+private_display_start
 cp /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf "$WORK/font.ttf"
 
 now_ms() { date +%s%3N; }

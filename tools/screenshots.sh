@@ -64,10 +64,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-exec 3< <(Xvfb -displayfd 1 -screen 0 1280x800x24 -nolisten tcp 2>/dev/null)
-XPID=$!
-read -r -t 10 DISPLAY_NUMBER <&3 || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$DISPLAY_NUMBER"
+source tools/private_display.sh
+private_display_start || exit 1
 
 # Console players joining the window's lobby on loopback: "joiners PORT NAME...".
 start_joiners() {

@@ -56,8 +56,7 @@ bool grp_found(const char* workdir) {
     current_dir(folder, sizeof folder);
   }
   char path[280];
-  std::snprintf(path, sizeof path, "%s/DUKE3D.GRP", folder);
-  if (file_exists(path)) return true;
+  if (path_join(path, sizeof path, folder, "DUKE3D.GRP") && file_exists(path)) return true;
   chat_log_add("!! ERROR: DUKE3D.GRP (the game data) not found in %s !!", folder);
   chat_log_add("!! Copy DUKE3D.GRP from your Duke Nukem 3D into the game executable's folder.");
   status_set("DUKE3D.GRP NOT FOUND IN %s", folder);

@@ -22,8 +22,7 @@ bool launch_find_map(const char* workdir, char* out, size_t size) {
   }
   if (workdir[0]) {
     char beside_exe[528];
-    std::snprintf(beside_exe, sizeof beside_exe, "%s/%s", workdir, map);
-    if (file_exists(beside_exe)) {
+    if (path_join(beside_exe, sizeof beside_exe, workdir, map) && file_exists(beside_exe)) {
       text_copy(out, size, beside_exe);
       return true;
     }

@@ -137,9 +137,7 @@ bool write_peer_list(char* out_path, size_t out_size) {
   game_workdir(g_settings.exe_path, dir, sizeof dir);
   if (dir[0] == '\0') current_dir(dir, sizeof dir);
   char path[260];
-  // A cut path would name some other file.
-  int len = std::snprintf(path, sizeof path, "%s/netlist.txt", dir);
-  FILE* f = len < static_cast<int>(sizeof path) ? file_open(path, "wb") : nullptr;
+  FILE* f = path_join(path, sizeof path, dir, "netlist.txt") ? file_open(path, "wb") : nullptr;
   if (!f) {
     status_set("ERROR: COULD NOT WRITE %s", path);
     return false;

@@ -7,14 +7,13 @@
 #include "app/settings.h"
 #include "lobby/map_transfer.h"
 #include "platform/file_store.h"
+#include "platform/files.h"
 #include "platform/text_copy.h"
 
 namespace {
 
-// Formats "dir/name" into out; false when it had to be cut.
 bool join_path(char* out, const char* dir, const char* name) {
-  int n = std::snprintf(out, MAP_PATH_SIZE, "%s/%s", dir, name);
-  return n >= 0 && static_cast<size_t>(n) < MAP_PATH_SIZE;
+  return path_join(out, MAP_PATH_SIZE, dir, name);
 }
 
 // The maps_dir setting without trailing separators and blanks; empty when unset.

@@ -21,3 +21,7 @@ void current_dir(char* out, size_t size);
 // Finds an executable file by name in the PATH directories; a name with a slash is taken
 // as a path. Returns 1 and fills out with the path, 0 when none was found.
 int find_program(const char* name, char* out, size_t size);
+
+// "dir" and "name" joined with the system's own separator, as players read paths on
+// their system; false when out is too small (a cut path would name some other file).
+bool path_join(char* out, size_t size, const char* dir, const char* name);

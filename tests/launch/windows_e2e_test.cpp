@@ -5,6 +5,8 @@
 // the Linux side's game. Skipped with the reason when there is no Windows build.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "support/launcher_process.h"
@@ -22,11 +24,15 @@ const char kJoinGamePort[] = "23613";
 const int kWineStartMs = 60000;
 const int kMatchMs = 60000;
 
+// The Windows game sits in a folder whose name is outside any ANSI code page, as a
+// player's user folder may be.
+const char kWindowsGameFolder[] = "\xC5\x81\xC3\xB3" "d\xC5\xBA \xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0";  // Łódź ゲーム
+
 struct Side {
   LauncherProcess p;
   std::string game;  // Unix path of the stand-in game
   bool windows;
-  std::string game_dir() const { return p.dir() + "/game"; }
+  std::string game_dir() const { return p.dir() + "/" + (windows ? kWindowsGameFolder : "game"); }
   std::string game_arg() const { return windows ? windows_path(game) : game; }
   bool start(const std::vector<std::string>& args, const char* game_port) {
     std::vector<std::string> env = {std::string("TALVEX_GAME_PORT=") + game_port};
@@ -41,8 +47,8 @@ void play_match(bool windows_hosts) {
   wait_wine_server();  // a server started elsewhere would hold the sockets in its network
   Side host{{}, "", windows_hosts};
   Side join{{}, "", !windows_hosts};
-  host.game = host.windows ? install_windows_test_game(host.p) : install_test_game(host.p);
-  join.game = join.windows ? install_windows_test_game(join.p) : install_test_game(join.p);
+  host.game = host.windows ? install_windows_test_game(host.p, kWindowsGameFolder) : install_test_game(host.p);
+  join.game = join.windows ? install_windows_test_game(join.p, kWindowsGameFolder) : install_test_game(join.p);
   ASSERT_FALSE(host.game.empty() || join.game.empty());
 
   ASSERT_TRUE(host.start({"host", host.game_arg(), "-name", "Ann"}, kHostGamePort));
@@ -51,6 +57,12 @@ void play_match(bool windows_hosts) {
   ASSERT_TRUE(join.start({"join", "127.0.0.1", join.game_arg(), "-name", "Bob"}, kJoinGamePort));
   ASSERT_TRUE(host.p.wait_log("-- Bob ACTIVATED PLAY --", kWineStartMs))
       << host.p.log() << join.p.log() << join.p.stderr_text();
+  host.p.type("go\n");
+  // The two stand-in games are different programs, so the host is warned once that the
+  // files differ and starts with a second go.
+  ASSERT_TRUE(host.p.wait_log("!! NOT THE SAME FILES: Bob - press PLAY again to start anyway !!",
+                              kMatchMs))
+      << host.p.log();
   host.p.type("go\n");
   EXPECT_TRUE(host.p.wait_stdout("[HOST] starting match with 2 players", kMatchMs))
       << host.p.stdout_text();
@@ -81,6 +93,62 @@ void play_match(bool windows_hosts) {
 }
 
 TEST(E2eWindows, WindowsHostPlaysAMatchWithALinuxJoiner) { play_match(true); }
+
+// A Windows host whose game cannot start says why in words, writes no half peer list and
+// keeps the lobby open.
+TEST(E2eWindows, GameThatCannotStartIsReportedInWords) {
+  PrivateNetwork net;
+  std::string why;
+  if (!windows_build_ready(&why)) GTEST_SKIP() << why;
+  wait_wine_server();
+  struct Case {
+    const char* what;
+    void (*spoil)(const std::string& game_dir);
+    const char* said;
+  } cases[] = {
+      {"missing", [](const std::string& d) { std::filesystem::remove(d + "/duke3d.exe"); },
+       "!! ERROR: executable not found: "},
+      {"not a program",
+       [](const std::string& d) {
+         std::filesystem::remove(d + "/duke3d.exe");
+         std::ofstream(d + "/duke3d.exe") << "MZ but no program follows\n";
+       },
+       "LAUNCH FAILED: "},
+      {"folder not writable",
+       [](const std::string& d) { std::filesystem::create_directory(d + "/netlist.txt"); },
+       "ERROR: COULD NOT WRITE "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Side host{{}, "", true};
+    Side join{{}, "", false};
+    host.game = install_windows_test_game(host.p, kWindowsGameFolder);
+    join.game = install_test_game(join.p);
+    ASSERT_FALSE(host.game.empty() || join.game.empty());
+    ASSERT_TRUE(host.start({"host", host.game_arg(), "-name", "Ann"}, kHostGamePort));
+    ASSERT_TRUE(host.p.wait_log("*** HOSTING ON", kWineStartMs)) << host.p.stderr_text();
+    ASSERT_TRUE(join.start({"join", "127.0.0.1", join.game_arg(), "-name", "Bob"}, kJoinGamePort));
+    ASSERT_TRUE(host.p.wait_log("-- Bob ACTIVATED PLAY --", kWineStartMs)) << host.p.log();
+    c.spoil(host.game_dir());
+    host.p.type("go\n");
+    host.p.wait_log("!! NOT THE SAME FILES: ", 5000);
+    host.p.type("go\n");
+    EXPECT_TRUE(host.p.wait_stdout(c.said, kMatchMs)) << host.p.stdout_text() << host.p.log();
+    // The reason is in words, not a bare error number.
+    std::string out = host.p.stdout_text();
+    EXPECT_EQ(out.find(": (error"), std::string::npos) << out;
+    EXPECT_EQ(out.find("%1"), std::string::npos) << out;
+    EXPECT_EQ(read_file(host.game_dir() + "/test_game_args.txt"), "");
+    if (std::filesystem::is_regular_file(host.game_dir() + "/netlist.txt")) {
+      EXPECT_NE(read_file(host.game_dir() + "/netlist.txt"), "");
+    }
+    host.p.type("quit\n");
+    EXPECT_EQ(host.p.stop(0, 20000), 0) << host.p.stderr_text();
+    join.p.type("quit\n");
+    join.p.stop(0, 20000);
+    wait_wine_server();
+  }
+}
 
 TEST(E2eWindows, LinuxHostPlaysAMatchWithAWindowsJoiner) { play_match(false); }
 

@@ -41,7 +41,8 @@ bool start_windows_launcher(LauncherProcess* p, const std::vector<std::string>& 
 bool start_windows_program(LauncherProcess* p, const std::string& exe, const std::vector<std::string>& args,
                            const std::vector<std::string>& env) {
   p->set_program(build_dir() + "/" + exe);
-  std::vector<std::string> all = {"WINEPREFIX=" + wine_prefix(), "WINEDEBUG=-all",
+  // Wine reads the arguments it passes on in the locale's character set.
+  std::vector<std::string> all = {"WINEPREFIX=" + wine_prefix(), "WINEDEBUG=-all", "LC_ALL=C.UTF-8",
                                   "WINEDLLOVERRIDES=mscoree,mshtml="};
   all.insert(all.end(), env.begin(), env.end());
   return p->start(args, all, {kWine64});
@@ -57,8 +58,8 @@ std::string windows_path(const std::string& unix_path) {
   return out;
 }
 
-std::string install_windows_test_game(const LauncherProcess& p) {
-  std::string game_dir = p.dir() + "/game";
+std::string install_windows_test_game(const LauncherProcess& p, const std::string& folder) {
+  std::string game_dir = p.dir() + "/" + folder;
   std::error_code ec;
   std::filesystem::create_directories(game_dir, ec);
   std::filesystem::copy_file(build_dir() + "/test_game.exe", game_dir + "/duke3d.exe", ec);

@@ -27,9 +27,9 @@ std::string windows_test_binary();
 // "/tmp/a/b" as Wine's Windows programs see it: "Z:\tmp\a\b".
 std::string windows_path(const std::string& unix_path);
 
-// Puts the Windows stand-in game (as <dir>/game/duke3d.exe) and an empty DUKE3D.GRP beside
-// a launcher; returns the game's Unix path, empty on failure.
-std::string install_windows_test_game(const LauncherProcess& p);
+// Puts the Windows stand-in game (as <dir>/<folder>/duke3d.exe) and an empty DUKE3D.GRP
+// beside a launcher; returns the game's Unix path, empty on failure.
+std::string install_windows_test_game(const LauncherProcess& p, const std::string& folder = "game");
 
 // Waits until Wine's server for the prefix has ended (it lingers a few seconds after its
 // last program), so the next test's Wine programs start in that test's network.

@@ -38,7 +38,6 @@ struct Peer {
 using Socket = SOCKET;
 using IoSize = int;
 long now_ms() { return static_cast<long>(GetTickCount64()); }
-const char* current_dir(char* buf, int size) { return _getcwd(buf, size); }
 int poll(WSAPOLLFD* fds, ULONG n, int timeout_ms) { return WSAPoll(fds, n, timeout_ms); }
 using pollfd = WSAPOLLFD;
 bool bad_socket(Socket s) { return s == INVALID_SOCKET; }
@@ -112,13 +111,34 @@ bool same_endpoint(const sockaddr_storage& a, const sockaddr_storage& b) {
   return x.sin6_port == y.sin6_port && std::memcmp(&x.sin6_addr, &y.sin6_addr, 16) == 0;
 }
 
+#ifdef _WIN32
+std::string utf8(const wchar_t* w) {
+  int n = WideCharToMultiByte(CP_UTF8, 0, w, -1, nullptr, 0, nullptr, nullptr);
+  std::string out(n > 0 ? n - 1 : 0, '\0');
+  if (n > 1) WideCharToMultiByte(CP_UTF8, 0, w, -1, &out[0], n, nullptr, nullptr);
+  return out;
+}
+
+// The narrow argv and working directory pass through the ANSI code page, which loses any
+// letter outside it: the wide ones are written, as UTF-8.
+void record_arguments(int, char**) {
+  std::ofstream out("test_game_args.txt", std::ios::trunc | std::ios::binary);
+  wchar_t cwd[4096];
+  out << (_wgetcwd(cwd, 4096) ? utf8(cwd) : "?") << "\n";
+  int argc = 0;
+  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+  for (int i = 0; argv && i < argc; ++i) out << utf8(argv[i]) << "\n";
+  LocalFree(argv);
+}
+#else
 void record_arguments(int argc, char** argv) {
-  std::ofstream out("test_game_args.txt", std::ios::trunc);
+  std::ofstream out("test_game_args.txt", std::ios::trunc | std::ios::binary);
   char cwd[4096];
   const char* dir = current_dir(cwd, sizeof cwd);
   out << (dir ? dir : "?") << "\n";
   for (int i = 0; i < argc; ++i) out << argv[i] << "\n";
 }
+#endif
 
 bool read_netlist(std::string* iface, std::vector<std::string>* allow) {
   std::ifstream in("netlist.txt", std::ios::binary);

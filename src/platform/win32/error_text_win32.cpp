@@ -22,6 +22,9 @@ void error_text(int err, char* out, size_t size) {
   for (char& c : text) {
     if (c == '\r' || c == '\n') c = ' ';
   }
+  // Some texts name the file as an insert ("%1 is not a valid Win32 application"); the
+  // caller names the file itself, so the insert reads as "the file".
+  for (size_t at; (at = text.find("%1")) != std::string::npos;) text.replace(at, 2, "the file");
   // Empty when the system has no text for the number (Wine's table is thin).
   text_copy(out, size, text.c_str());
 }
