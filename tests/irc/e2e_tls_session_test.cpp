@@ -2,7 +2,8 @@
 // CA made by the test: the session tests TlsStreamServer.* (tests/platform) run in a child
 // test binary told the server's port and the CA file. In the Windows build under Wine
 // that is SChannel with crypt32's checks; in the Linux build OpenSSL. Each must trade IRC
-// lines with the CA trusted, and refuse the server without it and under another name.
+// lines with the CA trusted, and refuse the server without it, under another name and with
+// an expired certificate.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,6 +25,7 @@ const char* const kSessionTests[] = {
     "TlsStreamServer.TradesIrcLinesWithTheServerWhenItsCaIsTrusted",
     "TlsStreamServer.RefusesTheServerWithoutItsCaNamingTheProblem",
     "TlsStreamServer.RefusesACertificateForAnotherName",
+    "TlsStreamServer.RefusesAnExpiredCertificate",
 };
 
 // The server sends its certificate with the CA's, so a refused chain ends in a root that is
@@ -34,19 +36,22 @@ struct TlsFixtures {
   TestCa ca;
   TestCa other;
   NgircdServer ngircd;
+  NgircdServer expired;  // the same server name and CA, with an expired certificate
   std::string bundle() const { return ca.dir() + "/bundle.pem"; }
   std::string chain() const { return ca.dir() + "/chain.pem"; }
   bool start() {
-    if (!ca.make() || !other.make()) return false;
+    if (!ca.make() || !ca.make_expired() || !other.make()) return false;
     std::ofstream(bundle()) << read_file(other.ca_file()) << read_file(other.key_file()) << read_file(ca.ca_file());
     std::ofstream(chain()) << read_file(ca.cert_file()) << read_file(ca.ca_file());
     ngircd.use_tls(chain(), ca.key_file(), ca.dir() + "/dh.pem");
-    return ngircd.start();
+    expired.use_tls(ca.expired_cert_file(), ca.key_file(), ca.dir() + "/dh.pem");
+    return ngircd.start() && expired.start();
   }
   // The session tests' variables, with paths as the tested build sees them.
   std::vector<std::string> env(std::string (*path)(const std::string&)) const {
     return {"TALVEX_TEST_TLS_PORT=" + std::to_string(ngircd.tls_port()), "TALVEX_TEST_TLS_CA=" + path(bundle()),
-            "TALVEX_TEST_TLS_OTHER_CA=" + path(other.ca_file())};
+            "TALVEX_TEST_TLS_OTHER_CA=" + path(other.ca_file()),
+            "TALVEX_TEST_TLS_EXPIRED_PORT=" + std::to_string(expired.tls_port())};
   }
 };
 

@@ -1,7 +1,8 @@
 // The TLS session over a real socket. TlsStreamServer.* need a TLS server on loopback:
 // TALVEX_TEST_TLS_PORT is its port on 127.0.0.1, TALVEX_TEST_TLS_CA a PEM file holding the
 // CA that signed its certificate (for 127.0.0.1, ::1 and localhost), and
-// TALVEX_TEST_TLS_OTHER_CA, when set, one of a CA that did not. The Linux end-to-end test
+// TALVEX_TEST_TLS_OTHER_CA, when set, one of a CA that did not; TALVEX_TEST_TLS_EXPIRED_PORT,
+// when set, a second such server whose certificate has expired. The Linux end-to-end test
 // E2eWindowsTls runs them in the Windows build under Wine against a TLS ngircd; without
 // the variables they skip. A bad extra CA file needs no server.
 #include <gtest/gtest.h>
@@ -31,6 +32,7 @@ struct TlsServer {
   int port = 0;
   std::string ca;
   std::string other_ca;  // empty when not given
+  int expired_port = 0;  // 0 when not given
 };
 
 bool tls_server_from_env(TlsServer* out) {
@@ -41,6 +43,8 @@ bool tls_server_from_env(TlsServer* out) {
   out->ca = ca;
   const char* other = std::getenv("TALVEX_TEST_TLS_OTHER_CA");
   out->other_ca = other ? other : "";
+  const char* expired = std::getenv("TALVEX_TEST_TLS_EXPIRED_PORT");
+  out->expired_port = expired ? std::atoi(expired) : 0;
   return out->port > 0;
 }
 
@@ -116,9 +120,11 @@ struct Session {
 #ifdef _WIN32
 const char* const kUntrusted[] = {"untrusted root", "no chain to a trusted root"};
 const char* const kWrongName[] = {"host name mismatch"};
+const char* const kExpired[] = {"certificate expired"};
 #else
 const char* const kUntrusted[] = {"self-signed certificate in certificate chain", "unable to get local issuer certificate"};
 const char* const kWrongName[] = {"hostname mismatch"};
+const char* const kExpired[] = {"certificate has expired"};
 #endif
 
 template <size_t N>
@@ -174,6 +180,16 @@ TEST(TlsStreamServer, RefusesACertificateForAnotherName) {
   EXPECT_EQ(s.result, -1);
   EXPECT_NE(std::string(s.error).find("certificate not accepted: "), std::string::npos) << s.error;
   EXPECT_TRUE(names_one_of(s.error, kWrongName)) << s.error;
+}
+
+TEST(TlsStreamServer, RefusesAnExpiredCertificate) {
+  TlsServer server;
+  if (!tls_server_from_env(&server)) GTEST_SKIP() << kNoServer;
+  if (server.expired_port <= 0) GTEST_SKIP() << "no server with an expired certificate named (TALVEX_TEST_TLS_EXPIRED_PORT)";
+  Session s(server.expired_port, "127.0.0.1", server.ca.c_str());
+  EXPECT_EQ(s.result, -1);
+  EXPECT_NE(std::string(s.error).find("certificate not accepted: "), std::string::npos) << s.error;
+  EXPECT_TRUE(names_one_of(s.error, kExpired)) << s.error;
 }
 
 // A misspelt or empty CA file is an error at once, never a session that silently trusts
