@@ -138,8 +138,9 @@ bool names_one_of(const char* error, const char* const (&reasons)[N]) {
 TEST(TlsStreamServer, TradesIrcLinesWithTheServerWhenItsCaIsTrusted) {
   TlsServer server;
   if (!tls_server_from_env(&server)) GTEST_SKIP() << kNoServer;
-  // By address (the certificate's IP entry) and by name (its DNS entry).
-  for (const char* host : {"127.0.0.1", "localhost"}) {
+  // By address (the certificate's IP entries, v4 and v6) and by name (its DNS entry); the
+  // socket goes to 127.0.0.1 whatever the name.
+  for (const char* host : {"127.0.0.1", "::1", "localhost"}) {
     SCOPED_TRACE(host);
     Session s(server.port, host, server.ca.c_str());
     ASSERT_EQ(s.result, 1) << s.error;

@@ -37,6 +37,9 @@ struct TlsStream {
   net_socket fd = NET_NO_SOCKET;
   std::string host_utf8;
   std::wstring host;
+  // An address is no name to send ahead (SNI carries names only; Wine's GnuTLS refuses an
+  // IPv6 one outright): SChannel gets none, and the check matches the address itself.
+  bool host_is_address = false;
   CredHandle cred{};
   CtxtHandle ctx{};
   bool have_ctx = false;
@@ -176,8 +179,9 @@ SECURITY_STATUS step_context(TlsStream* tls, bool with_input = true) {
   ULONG got_flags = 0;
   TimeStamp expiry;
   bool first = !tls->have_ctx;
+  wchar_t* target = tls->host_is_address ? nullptr : const_cast<wchar_t*>(tls->host.c_str());
   SECURITY_STATUS s = InitializeSecurityContextW(
-      &tls->cred, first ? nullptr : &tls->ctx, const_cast<wchar_t*>(tls->host.c_str()), tls->flags, 0, 0,
+      &tls->cred, first ? nullptr : &tls->ctx, target, tls->flags, 0, 0,
       first || !with_input ? nullptr : &in_desc, 0, first ? &tls->ctx : nullptr, &out_desc, &got_flags, &expiry);
   if (first && (s == SEC_E_OK || s == SEC_I_CONTINUE_NEEDED)) tls->have_ctx = true;
   if (s == SEC_E_OK || s == SEC_I_CONTINUE_NEEDED || FAILED(s)) append_token(tls, &out_buffers[0]);
@@ -277,6 +281,8 @@ TlsStream* tls_stream_open(net_socket fd, const char* host, const char* extra_ca
   tls->fd = fd;
   tls->host_utf8 = host ? host : "";
   tls->host = utf8_to_utf16(tls->host_utf8.c_str());
+  unsigned char raw[16];
+  tls->host_is_address = tls_host_address(tls->host_utf8.c_str(), raw) > 0;
   if (extra_ca_file && extra_ca_file[0]) {
     tls->extra_cas = tls_load_extra_cas(extra_ca_file, error, error_size);
     if (!tls->extra_cas) {

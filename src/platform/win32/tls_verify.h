@@ -22,6 +22,9 @@ bool tls_verify_done(TlsVerifyJob* job, DWORD* verdict);
 // Drops the job; a check still running finishes on its own and frees itself.
 void tls_verify_release(TlsVerifyJob* job);
 
+// The host as an address (4 or 16 bytes into raw, and that count); 0 for a name.
+DWORD tls_host_address(const char* host, unsigned char raw[16]);
+
 // "<what>: <meaning> (0x...)": the number is there to be looked up, never alone; without
 // a meaning of our own, the system's text for the code.
 void tls_error_with_code(char* error, size_t size, const char* what, const char* meaning, DWORD code);

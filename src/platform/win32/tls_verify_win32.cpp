@@ -126,12 +126,7 @@ DWORD verify_server(PCCERT_CONTEXT cert, HCERTSTORE extra_cas, const std::string
       verdict = trust_problem(status);
     } else {
       unsigned char raw[16];
-      DWORD raw_size = 0;
-      if (net_text_to_raw(ADDR_FAMILY_V4, host_utf8.c_str(), raw) == 1) {
-        raw_size = 4;
-      } else if (net_text_to_raw(ADDR_FAMILY_V6, host_utf8.c_str(), raw) == 1) {
-        raw_size = 16;
-      }
+      DWORD raw_size = tls_host_address(host_utf8.c_str(), raw);
       verdict = ssl_policy(chain, raw_size ? nullptr : host.c_str(), extra_root);
       if (verdict == 0 && raw_size && !has_ip_entry(cert, raw, raw_size)) {
         verdict = static_cast<DWORD>(CERT_E_CN_NO_MATCH);
@@ -168,6 +163,12 @@ const char* certificate_problem(DWORD code) {
 }
 
 }  // namespace
+
+DWORD tls_host_address(const char* host, unsigned char raw[16]) {
+  if (net_text_to_raw(ADDR_FAMILY_V4, host, raw) == 1) return 4;
+  if (net_text_to_raw(ADDR_FAMILY_V6, host, raw) == 1) return 16;
+  return 0;
+}
 
 void tls_error_with_code(char* error, size_t size, const char* what, const char* meaning, DWORD code) {
   char text[200];
