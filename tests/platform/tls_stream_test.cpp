@@ -127,12 +127,15 @@ const char* const kWrongName[] = {"hostname mismatch"};
 const char* const kExpired[] = {"certificate has expired"};
 #endif
 
+// The handshake failed on the certificate, and the error says which of the reasons it was.
 template <size_t N>
-bool names_one_of(const char* error, const char* const (&reasons)[N]) {
-  for (const char* reason : reasons) {
-    if (std::string(error).find(reason) != std::string::npos) return true;
-  }
-  return false;
+void expect_refused(const Session& s, const char* const (&reasons)[N]) {
+  EXPECT_EQ(s.result, -1);
+  std::string error = s.error;
+  EXPECT_NE(error.find("certificate not accepted: "), std::string::npos) << error;
+  bool named = false;
+  for (const char* reason : reasons) named = named || error.find(reason) != std::string::npos;
+  EXPECT_TRUE(named) << error;
 }
 
 TEST(TlsStreamServer, TradesIrcLinesWithTheServerWhenItsCaIsTrusted) {
@@ -165,9 +168,7 @@ TEST(TlsStreamServer, RefusesTheServerWithoutItsCaNamingTheProblem) {
     for (const std::string& ca : extra_cas) {
       SCOPED_TRACE(std::string(host) + " trusting " + (ca.empty() ? "the system's roots only" : ca));
       Session s(server.port, host, ca.empty() ? nullptr : ca.c_str());
-      EXPECT_EQ(s.result, -1);
-      EXPECT_NE(std::string(s.error).find("certificate not accepted: "), std::string::npos) << s.error;
-      EXPECT_TRUE(names_one_of(s.error, kUntrusted)) << s.error;
+      expect_refused(s, kUntrusted);
     }
   }
 }
@@ -178,9 +179,7 @@ TEST(TlsStreamServer, RefusesACertificateForAnotherName) {
   // Connected to 127.0.0.1 but asking for a name the certificate does not carry; the name
   // is never looked up.
   Session s(server.port, "irc.wrong-name.test", server.ca.c_str());
-  EXPECT_EQ(s.result, -1);
-  EXPECT_NE(std::string(s.error).find("certificate not accepted: "), std::string::npos) << s.error;
-  EXPECT_TRUE(names_one_of(s.error, kWrongName)) << s.error;
+  expect_refused(s, kWrongName);
 }
 
 TEST(TlsStreamServer, RefusesAnExpiredCertificate) {
@@ -188,9 +187,7 @@ TEST(TlsStreamServer, RefusesAnExpiredCertificate) {
   if (!tls_server_from_env(&server)) GTEST_SKIP() << kNoServer;
   if (server.expired_port <= 0) GTEST_SKIP() << "no server with an expired certificate named (TALVEX_TEST_TLS_EXPIRED_PORT)";
   Session s(server.expired_port, "127.0.0.1", server.ca.c_str());
-  EXPECT_EQ(s.result, -1);
-  EXPECT_NE(std::string(s.error).find("certificate not accepted: "), std::string::npos) << s.error;
-  EXPECT_TRUE(names_one_of(s.error, kExpired)) << s.error;
+  expect_refused(s, kExpired);
 }
 
 // A misspelt or empty CA file is an error at once, never a session that silently trusts
