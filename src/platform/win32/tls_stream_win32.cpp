@@ -11,10 +11,8 @@
 #include <security.h>
 #include <schannel.h>
 
-#include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "platform/text_copy.h"
 #include "platform/tls_stream.h"
@@ -48,8 +46,8 @@ struct TlsStream {
   SecPkgContext_StreamSizes sizes{};
   Phase phase = STARTING;
   bool peer_done = false;   // the server closed its side (close_notify or end of stream)
-  bool renegotiating = false;
-  ULONG flags = kContextFlags;  // records go to InitializeSecurityContext until it is done
+  bool renegotiating = false;   // records go to InitializeSecurityContext until it is done
+  ULONG flags = kContextFlags;  // gains USE_SUPPLIED_CREDS once a client certificate is asked
   std::string in;           // ciphertext received, not yet taken by SChannel
   std::string out;          // ciphertext waiting for the socket
   std::string plain;        // decrypted bytes not yet handed out
