@@ -130,7 +130,7 @@ build_launcher() {
 check_no_extra_dll() {
   local dlls
   dlls=$(x86_64-w64-mingw32-objdump -p "$OUT/talvex-launcher.exe" | sed -n 's/^\tDLL Name: //p' |
-    grep -viE '^(kernel32|user32|gdi32|advapi32|shell32|ole32|oleaut32|imm32|winmm|version|setupapi|cfgmgr32|ws2_32|iphlpapi|bcrypt|comdlg32|msvcrt|ucrtbase|api-ms-win-.*|shlwapi|uuid|dinput8|dxgi|hid|rpcrt4)\.dll$' || true)
+    grep -viE '^(kernel32|user32|gdi32|advapi32|shell32|ole32|oleaut32|imm32|winmm|version|setupapi|cfgmgr32|ws2_32|iphlpapi|bcrypt|comdlg32|msvcrt|ucrtbase|api-ms-win-.*|shlwapi|uuid|dinput8|dxgi|hid|rpcrt4|secur32|crypt32)\.dll$' || true)
   if [ -n "$dlls" ]; then
     echo "talvex-launcher.exe needs DLLs that are not part of Windows: $dlls"
     return 1

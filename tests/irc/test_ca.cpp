@@ -55,3 +55,10 @@ bool TestCa::make() {
               "-CAcreateserial", "-days", "2", "-extfile", d + "san.ext", "-out", d + "server.pem"}) &&
          run({"openssl", "dhparam", "-dsaparam", "-out", d + "dh.pem", "2048"});
 }
+
+bool TestCa::make_expired() {
+  const std::string d = dir_ + "/";
+  // Valid until a day before it became valid: expired from the start.
+  return run({"openssl", "x509", "-req", "-in", d + "server.csr", "-CA", d + "ca.pem", "-CAkey", d + "ca.key",
+              "-CAcreateserial", "-days", "-1", "-extfile", d + "san.ext", "-out", d + "expired.pem"});
+}

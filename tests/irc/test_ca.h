@@ -9,6 +9,9 @@ class TestCa {
   ~TestCa();
   static bool available();  // the openssl program is installed
   bool make();
+  // After make(): expired.pem, the server's certificate again (same key) but already expired.
+  bool make_expired();
+  std::string expired_cert_file() const { return dir_ + "/expired.pem"; }
   std::string dir() const { return dir_; }
   std::string ca_file() const { return dir_ + "/ca.pem"; }
   std::string cert_file() const { return dir_ + "/server.pem"; }

@@ -33,14 +33,22 @@ bool windows_build_ready(std::string* why) {
 
 bool start_windows_launcher(LauncherProcess* p, const std::vector<std::string>& args,
                             const std::vector<std::string>& env) {
-  p->set_program(build_dir() + "/talvex-launcher.exe");
+  std::vector<std::string> all = {"TALVEX_LOG=" + windows_path(p->log_path())};
+  all.insert(all.end(), env.begin(), env.end());
+  return start_windows_program(p, "talvex-launcher.exe", args, all);
+}
+
+bool start_windows_program(LauncherProcess* p, const std::string& exe, const std::vector<std::string>& args,
+                           const std::vector<std::string>& env) {
+  p->set_program(build_dir() + "/" + exe);
   // Wine reads the arguments it passes on in the locale's character set.
   std::vector<std::string> all = {"WINEPREFIX=" + wine_prefix(), "WINEDEBUG=-all", "LC_ALL=C.UTF-8",
-                                  "WINEDLLOVERRIDES=mscoree,mshtml=",
-                                  "TALVEX_LOG=" + windows_path(p->log_path())};
+                                  "WINEDLLOVERRIDES=mscoree,mshtml="};
   all.insert(all.end(), env.begin(), env.end());
   return p->start(args, all, {kWine64});
 }
+
+std::string windows_test_binary() { return build_dir() + "/talvex_tests.exe"; }
 
 std::string windows_path(const std::string& unix_path) {
   std::string out = "Z:" + unix_path;

@@ -16,6 +16,14 @@ bool windows_build_ready(std::string* why);
 bool start_windows_launcher(LauncherProcess* p, const std::vector<std::string>& args,
                             const std::vector<std::string>& env = {});
 
+// Starts another program of build-win/ (the Windows unit tests, say) in p the same way,
+// without the log file.
+bool start_windows_program(LauncherProcess* p, const std::string& exe, const std::vector<std::string>& args,
+                           const std::vector<std::string>& env = {});
+
+// The Windows unit tests' exe (build-win/talvex_tests.exe).
+std::string windows_test_binary();
+
 // "/tmp/a/b" as Wine's Windows programs see it: "Z:\tmp\a\b".
 std::string windows_path(const std::string& unix_path);
 
