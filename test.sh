@@ -57,15 +57,17 @@ run_gtest() {  # label, binary (a .exe runs under Wine), extra args...
   passed=$((passed + p)); failed=$((failed + f)); skipped=$((skipped + s))
 }
 
+# TlsStreamServer.* talk to TLS servers that E2eTlsSession and E2eWindowsTls start and
+# name to them in a run of their own; by themselves they only skip.
 if build build all -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVEX_TESTS=ON; then
-  run_gtest "tests" build/talvex_tests --gtest_filter='-E2eWindows*'
+  run_gtest "tests" build/talvex_tests --gtest_filter='-E2eWindows*:TlsStreamServer.*'
 else
   failed=$((failed + 1))
 fi
 
 if build build-asan all -DCMAKE_BUILD_TYPE=Debug -DTALVEX_SANITIZE=ON -DTALVEX_TESTS=ON; then
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    run_gtest "unit tests under ASan+UBSan" build-asan/talvex_tests --gtest_filter='-E2e*'
+    run_gtest "unit tests under ASan+UBSan" build-asan/talvex_tests --gtest_filter='-E2e*:TlsStreamServer.*'
 else
   failed=$((failed + 1))
 fi
@@ -100,7 +102,7 @@ if tools/windows.sh 2>&1 | tee build-win/windows.log; [ "${PIPESTATUS[0]}" -eq 0
     /usr/lib/wine/wineserver -w 2>/dev/null || true
   fi
   if [ -e "$WINEPREFIX/system.reg" ]; then
-    run_gtest "Windows unit tests under Wine" build-win/talvex_tests.exe
+    run_gtest "Windows unit tests under Wine" build-win/talvex_tests.exe --gtest_filter='-TlsStreamServer.*'
     run_gtest "Windows end-to-end under Wine" build/talvex_tests --gtest_filter='E2eWindows*'
   else
     echo "FAILED: Wine could not make its prefix (build-win/wineboot.log):"
