@@ -65,7 +65,7 @@ void report_dns_failure(int error_code) {
   char label[200];
   net_error_label(error_code, label, sizeof label);
   irc_log_add("!! DNS lookup failed for %s (%s)", g_settings.irc_server, label);
-  irc_log_add("!! check internet, try [ DALnet EU ] preset.");
+  irc_log_add("!! check the internet connection and the server name on the IRC settings screen.");
   status_set("IRC: DNS FAILED");
   g_irc.addresses.count = 0;
 }

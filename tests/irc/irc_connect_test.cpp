@@ -145,7 +145,7 @@ TEST_F(IrcTest, FailedLookupIsReported) {
   irc_connect_resolved();
   EXPECT_EQ(g_irc.state, IRC_OFFLINE);
   EXPECT_TRUE(irc_log_has("!! DNS lookup failed for  (err="));
-  EXPECT_TRUE(irc_log_has("!! check internet, try [ DALnet EU ] preset."));
+  EXPECT_TRUE(irc_log_has("!! check the internet connection and the server name on the IRC settings screen."));
   EXPECT_STREQ(g_status_line, "IRC: DNS FAILED");
 }
 
