@@ -233,7 +233,8 @@ TEST_F(ScreenLayout, IrcSettingsAndLobby) {
   }
   g_irc.room_count = 40;
   for (int i = 0; i < 300 && i < IRC_MAX_USERS; ++i) {
-    std::snprintf(g_irc.users[i], sizeof g_irc.users[i], "%sWWWW%d", i % 2 ? "@" : "", i);
+    // Long nicks, as networks with a NICKLEN of 30 allow.
+    std::snprintf(g_irc.users[i], sizeof g_irc.users[i], "%sWWWWWWWWWWWWWWWWWWWW%d", i % 2 ? "@" : "", i);
   }
   g_irc.user_count = 300 < IRC_MAX_USERS ? 300 : IRC_MAX_USERS;
   log_append(&irc_log, "<DukeNukemForever> anyone up for a round of dukematch on the moon base?");

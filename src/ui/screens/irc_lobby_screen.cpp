@@ -57,7 +57,7 @@ struct Layout {
   int user_column_w = 103;
   int user_row_h = 14;
   int user_list_bottom = 528;
-  int user_name_chars = 19;
+  int user_name_w = 99;  // a column less a gap: longer nicks end in "..."
 };
 const Layout L;
 
@@ -219,7 +219,8 @@ void draw_users_panel() {
   for (int i = 0; i < g_irc.user_count; ++i) {
     int top = list.y + (i / 3) * L.user_row_h;
     if (top + 13 >= L.user_list_bottom) break;
-    std::snprintf(text, sizeof text, "%.*s", L.user_name_chars, g_irc.users[i]);
+    text_copy(text, sizeof text, g_irc.users[i]);
+    ui_cut_to_width(g_app.font_small, text, sizeof text, L.user_name_w);
     ui_text(g_app.font_small, list.x + (i % 3) * L.user_column_w, top, name_colour(g_irc.users[i]),
             text);
   }
