@@ -79,17 +79,13 @@ dep() {
   recipe="$(basename "$src") $(sha1sum "$TOOLCHAIN" | cut -c1-12) $*"
   if [ -e "$stamp" ] && [ "$(cat "$stamp")" = "$recipe" ]; then return 0; fi
   echo "== building $name ($(basename "$src"))"
-  local bdir=$DEPS/build/$name log=$DEPS/build/$name.log launcher=()
-  # As for the launcher itself (tools/build.sh): a compiler cache when the machine has one.
-  if command -v ccache >/dev/null; then
-    launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-    export CCACHE_BASEDIR=$ROOT
-  fi
+  local bdir=$DEPS/build/$name log=$DEPS/build/$name.log
+  use_compiler_cache
   rm -rf "$bdir"
   mkdir -p "$bdir" "$DEPS/stamps"
   if ! { cmake -S "$src/$sub" -B "$bdir" -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
            -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$PREFIX" \
-           -DTALVEX_DEPS_PREFIX="$PREFIX" -DBUILD_SHARED_LIBS=OFF "${launcher[@]}" "$@" &&
+           -DTALVEX_DEPS_PREFIX="$PREFIX" -DBUILD_SHARED_LIBS=OFF "${COMPILER_CACHE[@]}" "$@" &&
          cmake --build "$bdir" -j"$JOBS" && cmake --install "$bdir"; } >"$log" 2>&1; then
     echo "BUILD FAILED ($name), log $log:"
     grep -E -B2 -A5 'error|Error' "$log" | head -n 60

@@ -12,10 +12,6 @@
 
 namespace {
 
-bool join_path(char* out, const char* dir, const char* name) {
-  return path_join(out, MAP_PATH_SIZE, dir, name);
-}
-
 // The maps_dir setting without trailing separators and blanks; empty when unset.
 void configured_maps_dir(char* out260) {
   text_copy(out260, MAP_PATH_SIZE, g_settings.maps_dir);
@@ -89,7 +85,7 @@ bool map_target_path(const char* name, char* out260) {
   configured_maps_dir(dir);
   if (dir[0] != '\0') {
     if (!fs_is_directory(dir)) fs_make_directory(dir);
-    if (fs_is_directory(dir)) return join_path(out260, dir, name);
+    if (fs_is_directory(dir)) return path_join(out260, MAP_PATH_SIZE, dir, name);
   }
   if (!exe_dir(dir)) {
     text_copy(out260, MAP_PATH_SIZE, name);
@@ -97,7 +93,9 @@ bool map_target_path(const char* name, char* out260) {
   }
   char sub[MAP_PATH_SIZE];
   for (const char* folder : {"maps", "mapas"}) {
-    if (join_path(sub, dir, folder) && fs_is_directory(sub)) return join_path(out260, sub, name);
+    if (path_join(sub, MAP_PATH_SIZE, dir, folder) && fs_is_directory(sub)) {
+      return path_join(out260, MAP_PATH_SIZE, sub, name);
+    }
   }
-  return join_path(out260, dir, name);
+  return path_join(out260, MAP_PATH_SIZE, dir, name);
 }

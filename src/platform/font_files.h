@@ -7,6 +7,9 @@
 // run and is worked out once.
 const std::vector<std::string>& font_candidates();
 
+// This system's list, found anew on each call (font_candidates keeps the first answer).
+std::vector<std::string> font_find_candidates();
+
 // The places font_candidates looks, in this system's terms, for a message when none of
 // them held a usable font.
 std::string font_search_text();

@@ -41,18 +41,14 @@ const std::string& monospace_match() {
   return matched;
 }
 
-std::vector<std::string> find_candidates() {
+}  // namespace
+
+std::vector<std::string> font_find_candidates() {
   std::vector<std::string> paths = {"font.ttf"};
   const std::string& matched = monospace_match();
   if (!matched.empty()) paths.push_back(matched);
   paths.push_back(kDejaVuMono);
   paths.push_back(kLiberationMono);
-  return paths;
-}
-}  // namespace
-
-const std::vector<std::string>& font_candidates() {
-  static const std::vector<std::string> paths = find_candidates();
   return paths;
 }
 

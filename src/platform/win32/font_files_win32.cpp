@@ -17,7 +17,9 @@ std::wstring executable_folder() {
   return cut == std::wstring::npos ? std::wstring() : path.substr(0, cut + 1);
 }
 
-std::vector<std::string> find_candidates() {
+}  // namespace
+
+std::vector<std::string> font_find_candidates() {
   std::vector<std::string> paths = {"font.ttf"};
   std::wstring folder = executable_folder();
   if (!folder.empty()) paths.push_back(utf16_to_utf8((folder + L"font.ttf").c_str()));
@@ -29,12 +31,6 @@ std::vector<std::string> find_candidates() {
       paths.push_back(utf16_to_utf8((fonts + face).c_str()));
     }
   }
-  return paths;
-}
-}  // namespace
-
-const std::vector<std::string>& font_candidates() {
-  static const std::vector<std::string> paths = find_candidates();
   return paths;
 }
 
