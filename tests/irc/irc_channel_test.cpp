@@ -105,15 +105,17 @@ TEST_F(ScriptedIrc, LongNicksLeaveThePanelByTheirFullName) {
       {":" + long_nick + "!u@h QUIT :gone", ""},
       {":" + long_nick + "!u@h NICK :short", "short"},
   };
-  for (const auto& c : cases) {
-    users_clear();
-    ASSERT_TRUE(feed(":irc.test 353 Duke = #TalvexLauncher :" + long_nick));
-    ASSERT_EQ(g_irc.user_count, 1);
-    EXPECT_STREQ(g_irc.users[0], cut.c_str());
-    ASSERT_TRUE(feed(c.line));
-    EXPECT_EQ(irc_member_count(), c.left[0] ? 1 : 0) << c.line;
-    if (c.left[0]) EXPECT_TRUE(has_user(c.left)) << c.line;
-    EXPECT_FALSE(has_user(long_nick.c_str())) << c.line;
+  for (const char* prefix : {"", "@", "@+"}) {
+    for (const auto& c : cases) {
+      users_clear();
+      ASSERT_TRUE(feed(":irc.test 353 Duke = #TalvexLauncher :" + std::string(prefix) + long_nick));
+      ASSERT_EQ(g_irc.user_count, 1);
+      EXPECT_STREQ(g_irc.users[0], cut.c_str()) << prefix;
+      ASSERT_TRUE(feed(c.line));
+      EXPECT_EQ(irc_member_count(), c.left[0] ? 1 : 0) << prefix << " then " << c.line;
+      if (c.left[0]) EXPECT_TRUE(has_user(c.left)) << c.line;
+      EXPECT_FALSE(has_user(long_nick.c_str())) << c.line;
+    }
   }
 }
 
