@@ -7,6 +7,7 @@
 //   cmake -S . -B build-bench -DTALVEX_BENCH=ON && cmake --build build-bench -j2 --target irc_flood_bench
 //   build-bench/irc_flood_bench [lines] [frame_sleep_ms] [short]
 #include <sys/resource.h>
+#include <time.h>
 
 #include <atomic>
 #include <chrono>
@@ -23,6 +24,14 @@
 
 namespace {
 using Clock = std::chrono::steady_clock;
+
+// CPU time of this thread: on a loaded machine a frame's wall time also counts the time the
+// scheduler gave to other programs.
+double thread_cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 void serve(LineServer* server, int lines, bool short_lines, std::atomic<bool>* done,
            Clock::time_point* flood_start) {
@@ -64,13 +73,17 @@ int main(int argc, char** argv) {
   irc_connect();
 
   double longest_ms = 0;
+  double longest_cpu_ms = 0;
   double busy_ms = 0;
   long frames = 0;
   auto give_up = Clock::now() + std::chrono::minutes(10);
   // The server's name is looked up on a worker thread before the socket exists.
   while (!done.load() && Clock::now() < give_up && (g_irc.socket != NET_NO_SOCKET || irc_lookup_pending())) {
     auto t0 = Clock::now();
+    double cpu0 = thread_cpu_ms();
     irc_poll();
+    double cpu = thread_cpu_ms() - cpu0;
+    if (cpu > longest_cpu_ms) longest_cpu_ms = cpu;
     double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     if (ms > longest_ms) longest_ms = ms;
     busy_ms += ms;
@@ -83,8 +96,8 @@ int main(int argc, char** argv) {
   getrusage(RUSAGE_SELF, &usage);
   std::printf("lines=%d (%s) handled=%s frames=%ld frame_sleep=%dms\n", lines, short_lines ? "10 bytes" : "mixed",
               done.load() ? "all" : "NOT ALL", frames, frame_sleep_ms);
-  std::printf("longest frame: %.2f ms   time in irc_poll: %.0f ms   wall time: %.1f s\n", longest_ms,
-              busy_ms, total_s);
+  std::printf("longest frame: %.2f ms (CPU %.2f ms)   time in irc_poll: %.0f ms   wall time: %.1f s\n",
+              longest_ms, longest_cpu_ms, busy_ms, total_s);
   std::printf("users=%d rooms=%d   peak memory (max RSS): %ld KiB\n", g_irc.user_count, g_irc.room_count,
               usage.ru_maxrss);
   irc_disconnect();
