@@ -5,6 +5,9 @@
 
 namespace bench {
 
+// Ten bytes with its CR LF: a numeric the session shows in the IRC log, one row per line.
+constexpr const char SHORT_FLOOD_LINE[] = "372 a :b\r\n";
+
 inline std::string flood_line(int i) {
   switch (i % 6) {
     case 0:

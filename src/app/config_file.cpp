@@ -66,7 +66,7 @@ int config_write_to_stream(FILE* file) {
                        "# Lines starting with # are ignored.\n"
                        "nick=%s\nexe=%s\nmapsdir=%s\nirc_nick=%s\nirc_tls=%d\n",
                        g_settings.player_name, g_settings.exe_path, g_settings.maps_dir,
-                       g_settings.irc_nick, g_settings.irc_tls ? 1 : 0);
+                       g_settings.irc_nick, settings_irc_tls_to_store());
   if (r >= 0 && g_settings.window_w > 0 && g_settings.window_h > 0) {
     r = std::fprintf(file, "window_w=%d\nwindow_h=%d\n", g_settings.window_w, g_settings.window_h);
   }

@@ -49,6 +49,10 @@ void copy_to_log_file(const MessageLog* log, const char* raw) {
   std::fflush(f);
 }
 
+char* slot(MessageLog* log, int i) {
+  return log->lines + static_cast<long>((log->oldest + i) % log->capacity) * log->width;
+}
+
 __attribute__((format(printf, 2, 0))) void log_vadd(MessageLog* log, const char* fmt, va_list ap) {
   char buf[IRC_ROW_WIDTH];
   std::vsnprintf(buf, static_cast<size_t>(log->width), fmt, ap);
@@ -63,12 +67,11 @@ MessageLog irc_log = {&g_irc_rows[0][0], 256, IRC_ROW_WIDTH, 0, 0, {}, "irc"};
 void log_append(MessageLog* log, const char* text) {
   char* dst;
   if (log->count < log->capacity) {
-    dst = log->lines + static_cast<long>(log->count) * log->width;
+    dst = slot(log, log->count);
     log->count++;
   } else {
-    std::memmove(log->lines, log->lines + log->width,
-                 static_cast<size_t>(log->capacity - 1) * static_cast<size_t>(log->width));
-    dst = log->lines + static_cast<long>(log->capacity - 1) * log->width;
+    dst = slot(log, 0);  // the oldest row becomes the newest
+    log->oldest = (log->oldest + 1) % log->capacity;
   }
   text_copy(dst, static_cast<size_t>(log->width), text);
   copy_to_log_file(log, dst);
@@ -78,6 +81,7 @@ void log_append(MessageLog* log, const char* text) {
 
 void log_clear(MessageLog* log) {
   log->count = 0;
+  log->oldest = 0;
   redraw_request();
 }
 

@@ -7,7 +7,8 @@ struct LineSelection {
   int dragging = 0;
 };
 
-// A bounded scroll-back of fixed-width text rows, oldest first.
+// A bounded scroll-back of fixed-width text rows, oldest first. The rows are a ring: a
+// full log overwrites its oldest row in place, so a flood of lines costs one row each.
 struct MessageLog {
   char* lines;  // capacity rows of width bytes
   int capacity;
@@ -16,8 +17,10 @@ struct MessageLog {
   int scroll_back;
   LineSelection selection;
   const char* name;  // "chat" or "irc", used by the TALVEX_LOG copy
+  int oldest = 0;    // where row 0 is stored
 
-  const char* row(int i) const { return lines + static_cast<long>(i) * width; }
+  // Row i counted from the oldest one kept, as the screens and the selection count them.
+  const char* row(int i) const { return lines + static_cast<long>((oldest + i) % capacity) * width; }
 };
 
 extern MessageLog chat_log;  // 128 rows of 160 bytes

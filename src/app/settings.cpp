@@ -32,9 +32,13 @@ void apply_irc_environment(Settings* s) {
 }
 
 void apply_tls_environment(Settings* s) {
+  s->irc_tls_stored = s->irc_tls;
+  s->irc_tls_forced = -1;
   const char* tls = std::getenv("TALVEX_IRC_TLS");
-  if (tls && std::strcmp(tls, "1") == 0) s->irc_tls = 1;
-  if (tls && std::strcmp(tls, "0") == 0) s->irc_tls = 0;
+  if (tls && (std::strcmp(tls, "1") == 0 || std::strcmp(tls, "0") == 0)) {
+    s->irc_tls_forced = tls[0] == '1';
+    s->irc_tls = s->irc_tls_forced;
+  }
 }
 
 // TALVEX_GAME_PORT, when set and not empty, is the start value of the own UDP game port:
@@ -46,7 +50,7 @@ void apply_game_port_environment(Settings* s) {
 
 Settings settings_defaults() {
   Settings s = {"DUKE", "duke3d_w32.exe", "", "DukePlayer", "", "", "23514", "23513", "23514",
-                "", "", 4, "", 0, "", 0, "", "", 0, 0, 0};
+                "", "", 4, "", 0, "", 0, "", "", 0, 0, 0, 0, -1};
   text_copy(s.irc_server, sizeof(s.irc_server), DEFAULT_IRC_SERVER);
   text_copy(s.irc_port, sizeof(s.irc_port), DEFAULT_IRC_PORT);
   apply_irc_environment(&s);
@@ -58,6 +62,14 @@ Settings settings_defaults() {
 }  // namespace
 
 void settings_apply_tls_environment() { apply_tls_environment(&g_settings); }
+
+int settings_irc_tls_to_store() {
+  // The switch still where the variable put it: the run did not change the stored choice.
+  if (g_settings.irc_tls_forced >= 0 && g_settings.irc_tls == g_settings.irc_tls_forced) {
+    return g_settings.irc_tls_stored;
+  }
+  return g_settings.irc_tls ? 1 : 0;
+}
 
 Settings g_settings = settings_defaults();
 

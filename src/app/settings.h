@@ -24,7 +24,11 @@ struct Settings {
   char override_ipv6[96];
   int window_w;  // the window's size at the last run; 0 for none kept
   int window_h;
-  int irc_tls;  // IRC over TLS; kept in launcher.cfg, TALVEX_IRC_TLS (1/0) sets it at start
+  int irc_tls;  // IRC over TLS in effect; TALVEX_IRC_TLS (1/0) sets it at start
+  // A variable sets this run's value only: launcher.cfg keeps the stored choice, unless the
+  // player changed the setting during the run.
+  int irc_tls_stored;  // what launcher.cfg said (or the default)
+  int irc_tls_forced;  // the value TALVEX_IRC_TLS set, -1 when it set none
 };
 
 extern Settings g_settings;
@@ -46,6 +50,8 @@ void config_apply_line(char* line);
 
 // TALVEX_IRC_TLS, when set to 1 or 0, over whatever the defaults or launcher.cfg said.
 void settings_apply_tls_environment();
+// The TLS switch as launcher.cfg is to keep it.
+int settings_irc_tls_to_store();
 
 void sanitize_player_name();
 void sanitize_irc_nick(char* nick32);

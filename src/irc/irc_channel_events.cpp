@@ -192,7 +192,9 @@ void irc_on_names(const char* params) {
   for (;;) {
     while (*p == ' ') ++p;
     if (!*p) return;
-    char name[IRC_NICK_SIZE];
+    // Read whole: the prefixes come off before the nick is cut to its slot, as every other
+    // lookup cuts it.
+    char name[IRC_LINE_SIZE];
     p = irc_read_word(p, name, sizeof name);
     const char* bare = irc_strip_name_prefixes(name);
     if (bare[0]) user_add(bare);

@@ -33,10 +33,10 @@ int irc_link_flush() {
   while (!bytes.empty()) {
     int sent = write_some(bytes.data(), static_cast<int>(bytes.size()));
     if (sent < 0) return -1;
-    if (sent == 0) return 0;
+    if (sent == 0) break;
     bytes.erase(0, static_cast<size_t>(sent));
   }
-  return 0;
+  return irc_queue_unsent(&g_irc.out) > IRC_UNSENT_LIMIT ? -2 : 0;
 }
 
 int irc_link_start_tls() {

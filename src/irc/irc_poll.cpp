@@ -120,7 +120,12 @@ void poll_session() {
     irc_keepalive_poll();
     if (g_irc.socket == NET_NO_SOCKET) return;
   }
-  if (irc_link_flush() < 0) {
+  int flushed = irc_link_flush();
+  if (flushed == -2) {
+    irc_connection_lost("over 64 KiB waiting to go to the server", false);
+    return;
+  }
+  if (flushed < 0) {
     irc_connection_lost("sending to the server failed", false);
     return;
   }

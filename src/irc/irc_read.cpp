@@ -20,12 +20,21 @@ bool line_fits(const char* line, size_t length) {
 
 constexpr size_t LONGEST_LINE = IRC_TAGS_MAX + IRC_LINE_MAX - 1;
 
+// What one frame takes from the server: a flood of short lines costs a log row or a table
+// lookup each, so lines are counted as well as bytes; the rest waits for the next frame.
+constexpr int LINES_PER_FRAME = 512;
+constexpr int BYTES_PER_FRAME = 64 * 1024;
+constexpr int READS_PER_FRAME = 64;
+int g_lines_handled = 0;
+
 void report_dropped() { irc_log_add("!! dropped a server line longer than IRC allows"); }
 
 void handle(char* line, size_t length) {
   if (length > 0 && line[length - 1] == '\r') line[--length] = '\0';
   // A zero byte inside the line simply ends the text the handler sees.
-  if (line[0] != '\0') irc_handle_line(line);
+  if (line[0] == '\0') return;
+  g_lines_handled++;
+  irc_handle_line(line);
 }
 }  // namespace
 
@@ -76,15 +85,21 @@ void irc_take_bytes(const char* bytes, int n) {
 }
 
 int irc_read_lines() {
-  // Reads repeat while data waits, bounded so that one busy server cannot hold a frame.
-  for (int round = 0; round < 16; ++round) {
+  g_lines_handled = 0;
+  int taken = 0;
+  for (int round = 0; round < READS_PER_FRAME && taken < BYTES_PER_FRAME; ++round) {
+    int lines_left = LINES_PER_FRAME - g_lines_handled;
+    if (lines_left <= 0) break;
     char chunk[4096];
-    int got = irc_link_read(chunk, sizeof chunk);
+    // A handled line is at least two bytes: reading no more than that never overshoots.
+    int want = 2 * lines_left < static_cast<int>(sizeof chunk) ? 2 * lines_left : static_cast<int>(sizeof chunk);
+    int got = irc_link_read(chunk, want);
     if (got == 0) return 1;
     if (got < 0) {
       irc_connection_lost("the server closed the connection", false);
       return 0;
     }
+    taken += got;
     irc_take_bytes(chunk, got);
     if (g_irc.socket == NET_NO_SOCKET || g_irc.state == IRC_OFFLINE) return 0;
   }

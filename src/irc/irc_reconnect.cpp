@@ -16,6 +16,9 @@ const uint32_t DELAYS_MS[] = {5000, 10000, 20000, 40000, 80000, 120000};
 constexpr int DELAY_COUNT = sizeof DELAYS_MS / sizeof DELAYS_MS[0];
 constexpr uint32_t SILENCE_PING_MS = 120000;
 constexpr uint32_t PING_REPLY_MS = 240000;
+// A session this long proves the server worth a quick return; a server that welcomes and
+// drops sooner is retried with growing delays.
+constexpr uint32_t SESSION_PROVEN_MS = 60000;
 int g_shown_seconds = -1;
 
 // TALVEX_IRC_RETRY_MS replaces the first delay (the others keep their ratio to it), so that
@@ -46,6 +49,7 @@ void show_countdown(uint32_t now) {
 
 void irc_connection_lost(const char* why, bool send_quit) {
   irc_log_add("!! disconnected from IRC: %s", why);
+  if (g_irc.state >= IRC_WELCOMED && clock_ms() - g_irc.welcomed_ms >= SESSION_PROVEN_MS) g_irc.reconnect_step = 0;
   irc_close_session(send_quit);
   redraw_request();
   g_irc.reconnecting = g_irc.auto_reconnect;

@@ -58,7 +58,8 @@ void handle_welcome(const char* params) {
   g_irc.cap_state = 3;
   g_irc.nick_reclaim_ms = now;
   g_irc.reconnecting = 0;
-  g_irc.reconnect_step = 0;
+  // The delays start over only once the session has stayed up (see irc_connection_lost).
+  g_irc.welcomed_ms = now;
   // Servers count lines against flood only from here; the registration lines are free.
   g_irc.out.tokens = irc_send_budget().burst;
   g_irc.out.refill_ms = now;

@@ -28,8 +28,17 @@ void refill(IrcSendQueue* q, uint32_t now) {
 }
 
 void release_front(IrcSendQueue* q) {
+  q->waiting_bytes -= q->lines.front().text.size();
   q->bytes += q->lines.front().text;
   q->lines.pop_front();
+}
+
+bool is_pong(const std::string& line) { return line.compare(0, 5, "PONG ") == 0; }
+
+// Puts the newer text in place of a waiting line's.
+void replace_text(IrcSendQueue* q, IrcQueuedLine* waiting, const std::string& line) {
+  q->waiting_bytes = q->waiting_bytes - waiting->text.size() + line.size();
+  waiting->text = line;
 }
 }  // namespace
 
@@ -39,6 +48,7 @@ IrcSendBudget irc_send_budget() { return g_budget; }
 void irc_queue_reset(IrcSendQueue* q, uint32_t now) {
   q->lines.clear();
   q->bytes.clear();
+  q->waiting_bytes = 0;
   q->tokens = g_budget.burst;
   q->refill_ms = now;
 }
@@ -46,6 +56,16 @@ void irc_queue_reset(IrcSendQueue* q, uint32_t now) {
 void irc_queue_line(IrcSendQueue* q, const std::string& line, int kind, const std::string& channel) {
   IrcQueuedLine entry{line, kind, channel};
   if (kind == IRC_LINE_URGENT) {
+    if (is_pong(line)) {
+      // Only the newest PONG matters to the server; a flood of PINGs leaves one waiting.
+      for (IrcQueuedLine& waiting : q->lines) {
+        if (waiting.kind == IRC_LINE_URGENT && is_pong(waiting.text)) {
+          replace_text(q, &waiting, line);
+          return;
+        }
+      }
+    }
+    q->waiting_bytes += line.size();
     auto at = q->lines.begin();
     while (at != q->lines.end() && at->kind == IRC_LINE_URGENT) ++at;
     q->lines.insert(at, entry);
@@ -54,16 +74,18 @@ void irc_queue_line(IrcSendQueue* q, const std::string& line, int kind, const st
   if (kind == IRC_LINE_ROOM) {
     for (IrcQueuedLine& waiting : q->lines) {
       if (waiting.kind == IRC_LINE_ROOM && waiting.channel == channel) {
-        waiting.text = line;  // the newer state of the room is the one worth sending
+        replace_text(q, &waiting, line);  // the newer state of the room is the one worth sending
         return;
       }
     }
   }
+  q->waiting_bytes += line.size();
   q->lines.push_back(entry);
 }
 
 void irc_queue_release(IrcSendQueue* q, uint32_t now) {
   refill(q, now);
+  if (!q->bytes.empty()) return;
   while (!q->lines.empty()) {
     if (q->lines.front().kind == IRC_LINE_URGENT) {
       if (q->tokens > 0) q->tokens--;
@@ -76,6 +98,8 @@ void irc_queue_release(IrcSendQueue* q, uint32_t now) {
     release_front(q);
   }
 }
+
+size_t irc_queue_unsent(const IrcSendQueue* q) { return q->waiting_bytes + q->bytes.size(); }
 
 int irc_line_kind(const char* line) {
   if (std::strncmp(line, "PONG ", 5) == 0 || std::strncmp(line, "QUIT", 4) == 0) return IRC_LINE_URGENT;

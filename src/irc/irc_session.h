@@ -80,6 +80,7 @@ struct IrcSession {
   int reconnecting = 0;      // a lost connection is being restored
   int reconnect_step = 0;    // index into the delay table of the next wait
   uint32_t reconnect_at_ms = 0;  // when the next attempt starts; 0 when none is planned
+  uint32_t welcomed_ms = 0;      // the 001 of this session
   IrcSendQueue out;
   char chat_channel[IRC_CHANNEL_SIZE] = "#TalvexLauncher";
   char users[IRC_MAX_USERS][IRC_NICK_SIZE] = {};

@@ -5,15 +5,18 @@
 #include "platform/text_copy.h"
 
 int user_find(const char* name) {
+  // A name longer than a slot is kept cut: every lookup compares the cut text, so that the
+  // server's full name finds, renames and removes the row it made.
+  char cut[IRC_NICK_SIZE];
+  text_copy(cut, sizeof cut, name);
   for (int i = 0; i < g_irc.user_count; ++i) {
-    if (irc_text_ieq(g_irc.users[i], name)) return i;
+    if (irc_text_ieq(g_irc.users[i], cut)) return i;
   }
   return -1;
 }
 
 void user_add(const char* name) {
   if (!name[0]) return;
-  // Compare the stored form: a name longer than a slot is kept cut, so look up the cut text.
   char cut[IRC_NICK_SIZE];
   text_copy(cut, sizeof cut, name);
   if (user_find(cut) >= 0) return;

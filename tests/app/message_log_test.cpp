@@ -7,11 +7,16 @@
 #include "app/status_line.h"
 
 TEST(MessageLog, FullLogDropsOldestAndKeepsCount) {
-  log_clear(&chat_log);
-  for (int i = 0; i < 129; ++i) chat_log_add("line %d", i);
-  EXPECT_EQ(chat_log.count, 128);
-  EXPECT_STREQ(chat_log.row(0), "line 1");
-  EXPECT_STREQ(chat_log.row(127), "line 128");
+  // Rows stay oldest first however often the log went round, and a clear starts over.
+  for (int added : {129, 128 * 3 + 5, 3}) {
+    log_clear(&chat_log);
+    for (int i = 0; i < added; ++i) chat_log_add("line %d", i);
+    int kept = added < 128 ? added : 128;
+    ASSERT_EQ(chat_log.count, kept);
+    for (int r = 0; r < kept; ++r) {
+      ASSERT_EQ(std::string(chat_log.row(r)), "line " + std::to_string(added - kept + r)) << added << " row " << r;
+    }
+  }
 }
 
 TEST(MessageLog, LongTextIsCutToRowWidth) {

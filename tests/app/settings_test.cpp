@@ -250,6 +250,34 @@ TEST_F(SettingsTest, TlsSwitchIsKeptAndTheEnvironmentSetsItAtStart) {
   unsetenv("TALVEX_IRC_TLS");
 }
 
+// TALVEX_IRC_TLS sets the run's switch; launcher.cfg keeps the player's stored choice unless
+// the player moved the switch during the run.
+TEST_F(SettingsTest, TlsVariableNeverReplacesTheStoredChoice) {
+  struct Case {
+    const char* env;  // nullptr: not set
+    int stored;
+    int player_sets;  // -1: left alone
+    int in_effect;
+    int saved;
+  } cases[] = {
+      {"0", 1, -1, 0, 1}, {"1", 0, -1, 1, 0}, {"0", 1, 1, 1, 1},
+      {"1", 0, 0, 0, 0},  {"0", 0, -1, 0, 0}, {nullptr, 1, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    std::string what = std::string("env ") + (c.env ? c.env : "unset") + " stored " + std::to_string(c.stored) +
+                       " player " + std::to_string(c.player_sets);
+    if (c.env) setenv("TALVEX_IRC_TLS", c.env, 1);
+    write_file("irc_tls=" + std::to_string(c.stored) + "\n");
+    settings_reset_defaults();
+    config_load();
+    unsetenv("TALVEX_IRC_TLS");
+    if (c.player_sets >= 0) g_settings.irc_tls = c.player_sets;
+    EXPECT_EQ(g_settings.irc_tls, c.in_effect) << what;
+    config_save();
+    EXPECT_NE(read_file().find("irc_tls=" + std::to_string(c.saved) + "\n"), std::string::npos) << what;
+  }
+}
+
 TEST_F(SettingsTest, FailedSaveKeepsOldFile) {
   write_file("nick=Old\n");
   std::strcpy(g_settings.player_name, "New");

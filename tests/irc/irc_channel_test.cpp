@@ -90,6 +90,35 @@ TEST_F(ScriptedIrc, KicksOfOthersAndOfThisClient) {
   EXPECT_EQ(g_irc.user_count, 0);
 }
 
+// A nick longer than the table's slot is kept cut; the server names it in full when it
+// leaves, is kicked or renamed, and that full name must find the cut row.
+TEST_F(ScriptedIrc, LongNicksLeaveThePanelByTheirFullName) {
+  ASSERT_TRUE(bring_in_channel());
+  const std::string long_nick(40, 'k');
+  const std::string cut(IRC_NICK_SIZE - 1, 'k');
+  const struct {
+    std::string line;
+    const char* left;  // the name listed afterwards, "" for nobody
+  } cases[] = {
+      {":op!o@h KICK #TalvexLauncher " + long_nick + " :bye", ""},
+      {":" + long_nick + "!u@h PART #TalvexLauncher :", ""},
+      {":" + long_nick + "!u@h QUIT :gone", ""},
+      {":" + long_nick + "!u@h NICK :short", "short"},
+  };
+  for (const char* prefix : {"", "@", "@+"}) {
+    for (const auto& c : cases) {
+      users_clear();
+      ASSERT_TRUE(feed(":irc.test 353 Duke = #TalvexLauncher :" + std::string(prefix) + long_nick));
+      ASSERT_EQ(g_irc.user_count, 1);
+      EXPECT_STREQ(g_irc.users[0], cut.c_str()) << prefix;
+      ASSERT_TRUE(feed(c.line));
+      EXPECT_EQ(irc_member_count(), c.left[0] ? 1 : 0) << prefix << " then " << c.line;
+      if (c.left[0]) EXPECT_TRUE(has_user(c.left)) << c.line;
+      EXPECT_FALSE(has_user(long_nick.c_str())) << c.line;
+    }
+  }
+}
+
 TEST_F(ScriptedIrc, RoomsComeAndGoWithTheirHosts) {
   ASSERT_TRUE(bring_in_channel());
   ASSERT_TRUE(feed(":ann!a@h PRIVMSG #duke3d-rooms :!ROOM 203.0.113.5 - 23514 1 duke3d_w32.exe Team_Dukematch"));

@@ -138,3 +138,26 @@ TEST_F(IrcReconnect, AnyServerLineKeepsTheLinkAlive) {
   irc_poll();
   EXPECT_EQ(g_irc.state, IRC_IN_CHANNEL);
 }
+
+// A server that welcomes and drops soon after: the delays keep growing; only a session
+// that stayed up for a minute starts them over.
+TEST_F(IrcReconnect, OnlyASessionUpForAMinuteStartsTheDelaysOver) {
+  ASSERT_TRUE(bring_in_channel());
+  const struct {
+    uint32_t up_ms;
+    int next_delay_s;
+  } cases[] = {{0, 5}, {59999, 10}, {1000, 20}, {60000, 5}, {0, 10}};
+  for (const auto& c : cases) {
+    clock_advance_fake(c.up_ms);
+    client.peer.close();
+    ASSERT_TRUE(planned()) << irc_log_text();
+    EXPECT_EQ(irc_reconnect_seconds_left(), c.next_delay_s) << "up for " << c.up_ms << " ms";
+    clock_advance_fake(static_cast<uint32_t>(irc_reconnect_seconds_left()) * 1000);
+    irc_poll();
+    ASSERT_TRUE(pump_irc_until([] { return g_irc.socket != NET_NO_SOCKET; }));
+    client = PeerLines();
+    client.peer = server.accept();
+    ASSERT_TRUE(client.wait_prefix("USER ")) << irc_log_text();
+    ASSERT_TRUE(feed(":irc.test 001 Duke :Welcome"));
+  }
+}

@@ -60,6 +60,9 @@ TlsStream* tls_stream_open(net_socket fd, const char* host, const char* extra_ca
     SSL_CTX_free(ctx);
     return nullptr;
   }
+  // A write that would block is tried again with the same bytes, but from wherever the
+  // caller's send queue holds them by then.
+  SSL_set_mode(ssl, SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
   SSL_set_connect_state(ssl);
   return new TlsStream{ctx, ssl};
 }
