@@ -34,6 +34,7 @@ const int kStartHostingX = 190, kStartHostingY = 573;
 const int kJoinGamePortX = 360, kJoinGamePortY = 351;
 const int kPasteX = 525, kPasteY = 351;
 const int kConnectX = 190, kConnectY = 570;
+const int kJoinPasswordX = 200, kJoinPasswordY = 507;
 const int kChatInputX = 280, kChatInputY = 513;
 const int kPlayX = 89, kPlayY = 568;
 const int kSendMapX = 578, kSendMapY = 568;
@@ -201,6 +202,35 @@ TEST_F(E2eLobbyWindow, JoinFromPastedAddressesAndKickFromTheHostWindow) {
   hw.right_click(kSecondRowX, kSecondRowY);
   hw.click(kKickItemX, kKickItemY);
   EXPECT_TRUE(host.wait_log("*** Jo WAS KICKED BY HOST ***", 5000)) << host.log();
+}
+
+// A refused password leads back to the join form with the password field focused and
+// selected: typing the right one over it and CONNECT gets in.
+TEST_F(E2eLobbyWindow, RefusedPasswordReturnsToTheJoinFormToTypeItAgain) {
+  LauncherProcess host;
+  prepare(host, "Hal");
+  ASSERT_TRUE(host.start({}, x.env()));
+  LauncherWindow hw(x, host);
+  ASSERT_TRUE(hw.find()) << host.stderr_text();
+  int port = free_tcp_port();
+  ASSERT_NO_FATAL_FAILURE(host_from_window(hw, host, port, "right"));
+
+  LauncherProcess joiner;
+  prepare(joiner, "Jo");
+  ASSERT_TRUE(joiner.start({}, x.env()));
+  LauncherWindow jw(x, joiner);
+  ASSERT_TRUE(jw.find()) << joiner.stderr_text();
+  jw.click(kMenuJoinX, kMenuJoinY);
+  ASSERT_TRUE(x.set_clipboard("127.0.0.1:" + std::to_string(port)));
+  jw.click(kPasteX, kPasteY);
+  jw.replace_text(kJoinGamePortX, kJoinGamePortY, std::to_string(free_tcp_port()));
+  jw.replace_text(kJoinPasswordX, kJoinPasswordY, "wrong");
+  jw.click(kConnectX, kConnectY);
+  ASSERT_TRUE(joiner.wait_log("!! HOST REJECTED PASSWORD: bad_password !!", 10000)) << joiner.log();
+
+  jw.type("right");
+  jw.click(kConnectX, kConnectY);
+  EXPECT_TRUE(host.wait_log("*** Jo JOINED (127.0.0.1", 10000)) << host.log() << joiner.log();
 }
 
 TEST_F(E2eLobbyWindow, SendMapThroughAStandInDialogWhileTheLobbyKeepsPinging) {
