@@ -198,8 +198,11 @@ int host_map_button() {
     chat_log_add("%s", "*** MAP CLEARED (back to default) ***");
     broadcast_map();
   }
-  // The label is drawn in the button's font, so it is measured in it.
-  int limit = b.w - 8 - ui_text_width(g_app.font_ui, "[ MAP:  ]");
+  // The label is drawn in the button's font, so it is measured in it. It is centred, so
+  // beside the clear button it may reach only as far right of the middle as that button's
+  // left edge (less a gap).
+  int room = has_map ? 2 * (c.x - 4 - (b.x + b.w / 2)) : b.w - 8;
+  int limit = room - ui_text_width(g_app.font_ui, "[ MAP:  ]");
   if (limit < 24) limit = 24;
   char name[270];
   // "default" without brackets: in the button's font "(default)" would not fit whole.
