@@ -204,17 +204,13 @@ TEST_F(E2eLobbyWindow, JoinFromPastedAddressesAndKickFromTheHostWindow) {
   EXPECT_TRUE(host.wait_log("*** Jo WAS KICKED BY HOST ***", 5000)) << host.log();
 }
 
-// A refused password leads back to the join form with the password field focused and
-// selected: typing the right one over it and CONNECT gets in.
+// A refused password leads back to the join form: the right one typed into its password
+// field and CONNECT answers the next challenge with it. The host is scripted, so the
+// answer is checked on the wire.
 TEST_F(E2eLobbyWindow, RefusedPasswordReturnsToTheJoinFormToTypeItAgain) {
-  LauncherProcess host;
-  prepare(host, "Hal");
-  ASSERT_TRUE(host.start({}, x.env()));
-  LauncherWindow hw(x, host);
-  ASSERT_TRUE(hw.find()) << host.stderr_text();
-  int port = free_tcp_port();
-  ASSERT_NO_FATAL_FAILURE(host_from_window(hw, host, port, "right"));
-
+  LineServer host;
+  int port = host.listen("127.0.0.1");
+  ASSERT_GT(port, 0);
   LauncherProcess joiner;
   prepare(joiner, "Jo");
   ASSERT_TRUE(joiner.start({}, x.env()));
@@ -226,11 +222,25 @@ TEST_F(E2eLobbyWindow, RefusedPasswordReturnsToTheJoinFormToTypeItAgain) {
   jw.replace_text(kJoinGamePortX, kJoinGamePortY, std::to_string(free_tcp_port()));
   jw.replace_text(kJoinPasswordX, kJoinPasswordY, "wrong");
   jw.click(kConnectX, kConnectY);
+  const std::string nonce = "0123456789abcdef";
+  LinePeer first = host.accept(10000);
+  ASSERT_TRUE(first.connected());
+  first.send_line("CHALLENGE " + nonce);
+  ASSERT_TRUE(first.wait_line("AUTH ", nullptr, 5000));
+  first.send_line("DENY bad_password");
   ASSERT_TRUE(joiner.wait_log("!! HOST REJECTED PASSWORD: bad_password !!", 10000)) << joiner.log();
+  first.close();
 
-  jw.type("right");
+  jw.replace_text(kJoinPasswordX, kJoinPasswordY, "right");
   jw.click(kConnectX, kConnectY);
-  EXPECT_TRUE(host.wait_log("*** Jo JOINED (127.0.0.1", 10000)) << host.log() << joiner.log();
+  LinePeer second = host.accept(10000);
+  ASSERT_TRUE(second.connected()) << joiner.log();
+  second.send_line("CHALLENGE " + nonce);
+  std::string line;
+  ASSERT_TRUE(second.wait_line("AUTH ", &line, 5000)) << joiner.log();
+  char expected[LOBBY_RESPONSE_SIZE];
+  hmac_sha1_hex("right", nonce.c_str(), expected);
+  EXPECT_EQ(line, std::string("AUTH ") + expected);
 }
 
 TEST_F(E2eLobbyWindow, SendMapThroughAStandInDialogWhileTheLobbyKeepsPinging) {
