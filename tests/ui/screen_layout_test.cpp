@@ -73,7 +73,7 @@ std::vector<std::string> layout_faults(const std::vector<LayoutItem>& items) {
       Box area = meet(a, shown(items[j]));
       if (empty(area) && items[j].kind == LAYOUT_BORDER) {
         // A label whose ink meets the side of its button's outline reads as cut off.
-        Box around = {a.x - 1, a.y, a.w + 2, a.h};
+        Box around = {a.x - 2, a.y, a.w + 4, a.h};
         Box touch = meet(around, shown(items[j]));
         if (!empty(touch) && !covered_between(items, i < j ? i : j, i < j ? j : i, touch)) {
           faults.push_back(name + " touches a border " + text_of(shown(items[j])));

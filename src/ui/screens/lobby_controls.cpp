@@ -34,7 +34,7 @@ constexpr struct {
   Box ready = {12, 544, 154, 48};
   Box leave = {172, 544, 144, 48};
   Box map = {322, 544, 184, 48};
-  Box map_clear = {489, 547, 14, 14};
+  Box map_clear = {487, 547, 16, 14};  // wide enough for its "x" clear of both sides
   Box send = {512, 544, 132, 48};
   Box status = {650, 544, 238, 48};
   Box lock = {656, 568, 226, 18};
@@ -216,7 +216,7 @@ int host_map_button() {
     Rgb ink = hovered ? t.error : colour_offset(t.dim, 30, 60, 30);
     ui_fill_rect(c.x, c.y, c.w, c.h, Rgb{0, 8, 0});
     ui_draw_rect(c.x, c.y, c.w, c.h, ink);
-    ui_text(g_app.font_small, c.x + 4, c.y, ink, "x");
+    ui_text(g_app.font_small, c.x + (c.w - ui_text_width(g_app.font_small, "x")) / 2, c.y, ink, "x");
   }
   return has_map && cut;
 }
