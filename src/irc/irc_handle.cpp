@@ -29,11 +29,17 @@ bool is_nick_refusal(const char* command) {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// Notices, errors and numeric replies show their text as a line of their own; the raw
-// trace of the registration dialogue covers the rest, so each server line shows once.
+// Notices, errors, numeric replies and the channel events show as a line of their own;
+// the raw trace of the registration dialogue covers the rest, so each server line shows
+// once.
 bool shown_as_text(const char* command) {
-  return is_digit(command[0]) || std::strcmp(command, "NOTICE") == 0 ||
-         std::strcmp(command, "ERROR") == 0;
+  static const char* const shown[] = {"NOTICE", "ERROR", "JOIN", "PART", "QUIT",
+                                      "KICK",   "NICK",  "PRIVMSG"};
+  if (is_digit(command[0])) return true;
+  for (const char* word : shown) {
+    if (std::strcmp(command, word) == 0) return true;
+  }
+  return false;
 }
 
 void dispatch(const char* sender, const char* command, const char* params) {

@@ -45,6 +45,7 @@ TEST_F(ScriptedIrc, RegistersAndJoinsTheThreeLobbies) {
   EXPECT_TRUE(client.has("JOIN #TalvexLauncher,#TalvexLauncher-2,#duke3d-rooms"));
 
   ASSERT_TRUE(feed(":Duke!u@h JOIN :#TalvexLauncher"));
+  EXPECT_FALSE(irc_log_has("<< :Duke!u@h JOIN"));  // shown as "*** you joined" alone
   EXPECT_EQ(g_irc.state, IRC_IN_CHANNEL);
   EXPECT_STREQ(g_status_line, "IRC: IN #TalvexLauncher");
   EXPECT_TRUE(irc_log_has("*** you joined #TalvexLauncher ***"));

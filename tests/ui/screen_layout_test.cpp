@@ -21,7 +21,9 @@
 #include "ui/effects.h"
 #include "ui/layout_record.h"
 #include "ui/screens/args_editor.h"
+#include "ui/screens/join_settings_screen.h"
 #include "ui/screens/lobby_parts.h"
+#include "ui/text_entry.h"
 #include "window/app_window.h"
 #include "ui_fixture.h"
 
@@ -272,6 +274,10 @@ TEST_F(ScreenLayout, HostAndJoinFormsWithMissingExecutableAndLongPaths) {
   }
   g_app.screen = JOIN_CFG;
   EXPECT_EQ(faults_of("join form"), "");
+  text_copy(g_settings.join_password, sizeof g_settings.join_password, "not-the-one");
+  join_form_mark_password();
+  EXPECT_EQ(faults_of("join form, password refused"), "");
+  focus_drop();
 }
 
 TEST_F(ScreenLayout, LobbyAsHostWithEightPlayers) {
