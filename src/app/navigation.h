@@ -7,6 +7,7 @@ enum LobbyPlace {
   PLACE_STAY = 0,  // nothing to report
   PLACE_LOBBY,     // hosting started or a connection to a host stands
   PLACE_LEFT,      // the lobby ended for this player
+  PLACE_PASSWORD_REFUSED,  // the host refused the room password: back to the join form
 };
 
 void place_report(LobbyPlace place);

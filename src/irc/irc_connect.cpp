@@ -119,7 +119,11 @@ int irc_transport_up() {
 int irc_try_next_address() {
   for (;;) {
     if (g_irc.current_address < 0 || g_irc.current_address >= g_irc.addresses.count) {
-      irc_log_add("!! tried all %d addresses, none accepted", g_irc.address_count);
+      if (g_irc.address_count == 1) {
+        irc_log_add("!! tried 1 address, not accepted");
+      } else {
+        irc_log_add("!! tried all %d addresses, none accepted", g_irc.address_count);
+      }
       return 0;
     }
     const NetAddress* address = &g_irc.addresses.items[g_irc.current_address];
@@ -139,9 +143,15 @@ void irc_advance_address(const char* status_when_none_left) {
   irc_attempt_failed(status_when_none_left);
 }
 
+// A server that refuses now may take the next attempt (a restart, a network coming up);
+// the first failure also points at where the server is set, for a wrong name or port.
 void irc_attempt_failed(const char* status) {
   irc_close_session(false);
   status_set("%s", status);
+  if (g_irc.reconnect_step == 0) {
+    irc_log_add("!! check the server and port: [ SETTINGS ] at the top opens the IRC settings.");
+  }
+  g_irc.reconnecting = g_irc.auto_reconnect;
   irc_plan_reconnect();
 }
 

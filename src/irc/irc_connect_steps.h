@@ -14,8 +14,8 @@ int irc_transport_up();
 // the reconnection plan stay. send_quit: say goodbye first when registered.
 void irc_close_session(bool send_quit);
 
-// A connection attempt failed: close it, show the status and, while reconnecting, plan
-// the next attempt.
+// A connection attempt failed: close it, show the status and, while the player wants to
+// be online, plan the next attempt.
 void irc_attempt_failed(const char* status);
 
 // Plans the next attempt after the growing delay, when the player still wants to be online.

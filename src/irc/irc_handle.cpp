@@ -29,12 +29,27 @@ bool is_nick_refusal(const char* command) {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// Notices, errors, numeric replies and the channel events show as a line of their own;
+// the raw trace of the registration dialogue covers the rest, so each server line shows
+// once.
+bool shown_as_text(const char* command) {
+  static const char* const shown[] = {"NOTICE", "ERROR", "JOIN", "PART", "QUIT",
+                                      "KICK",   "NICK",  "PRIVMSG"};
+  if (is_digit(command[0])) return true;
+  for (const char* word : shown) {
+    if (std::strcmp(command, word) == 0) return true;
+  }
+  return false;
+}
+
 void dispatch(const char* sender, const char* command, const char* params) {
   if (std::strcmp(command, "PING") == 0) {
     irc_sendf("PONG :%s", irc_strip_colon(params));
-  } else if (std::strcmp(command, "CAP") == 0 || std::strcmp(command, "001") == 0 ||
-             is_nick_refusal(command)) {
+  } else if (std::strcmp(command, "CAP") == 0 || is_nick_refusal(command)) {
     irc_handle_registration(command, params);
+  } else if (std::strcmp(command, "001") == 0) {
+    irc_handle_registration(command, params);
+    irc_handle_numeric(command, params);  // the server's welcome text
   } else if (std::strcmp(command, "NOTICE") == 0) {
     handle_notice(params);
   } else if (std::strcmp(command, "JOIN") == 0) {
@@ -71,7 +86,6 @@ void irc_handle_line(const char* line) {
   g_irc.ping_sent_ms = 0;
   char work[IRC_LINE_SIZE];
   text_copy(work, sizeof work, line);
-  if (g_irc.state < IRC_IN_CHANNEL) irc_log_add("<< %s", work);
 
   char sender[IRC_NICK_SIZE] = "";
   const char* rest = work;
@@ -89,5 +103,6 @@ void irc_handle_line(const char* line) {
   char command[IRC_LINE_SIZE];
   const char* params = irc_read_word(irc_skip_spaces(rest), command, sizeof command);
   g_irc.activity_ms = clock_ms();
+  if (g_irc.state < IRC_IN_CHANNEL && !shown_as_text(command)) irc_log_add("<< %s", work);
   dispatch(sender, command, params);
 }

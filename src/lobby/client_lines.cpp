@@ -42,7 +42,7 @@ void handle_authok() {
 void handle_deny(const char* arg) {
   chat_log_add("!! HOST REJECTED PASSWORD: %s !!", arg);
   status_set("AUTH FAILED. WRONG PASSWORD.");
-  client_link_close();
+  leave_room_password_refused();
 }
 
 void handle_map(const char* arg) {

@@ -72,7 +72,8 @@ void lobby_shutdown() {
   router_ports_stop();
 }
 
-void leave_room(const char* reason) {
+namespace {
+void drop_room(LobbyPlace place) {
   client_link_close();
   table_clear();
   empty_host_reader();
@@ -82,9 +83,16 @@ void leave_room(const char* reason) {
   map_rx_reset();
   reach_stop();
   router_ports_stop();
-  place_report(PLACE_LEFT);
+  place_report(place);
+}
+}  // namespace
+
+void leave_room(const char* reason) {
+  drop_room(PLACE_LEFT);
   status_set("LEFT ROOM: %s", reason);
 }
+
+void leave_room_password_refused() { drop_room(PLACE_PASSWORD_REFUSED); }
 
 void lobby_leave() {
   if (g_lobby.hosting && g_app.return_to_irc) {

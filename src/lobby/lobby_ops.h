@@ -46,6 +46,9 @@ void client_connect_poll();
 void client_connect_cancel();
 void client_handle_line(int32_t context, char* line);
 void leave_room(const char* reason);
+// The host refused the password: the room is left as above, and the player goes back to
+// the join form to type it again.
+void leave_room_password_refused();
 void send_hello();
 // The public-address answer came after HELLO went without it: HELLO again, with it.
 void client_public_address_arrived();

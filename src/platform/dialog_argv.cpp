@@ -1,6 +1,7 @@
 // The argument lists of the zenity- and kdialog-style dialog programs; plain text work,
 // kept apart from starting the program so the rules can be tested anywhere.
 #include <cstdio>
+#include <cstring>
 
 #include "platform/file_dialog.h"
 #include "platform/text_copy.h"
@@ -36,7 +37,14 @@ void dialog_argv_zenity(const char* program, const FileDialogRequest& request, D
   arg_add(out, "--file-selection");
   if (request.pick_folder) arg_add(out, "--directory");
   if (present(request.title)) arg_addf(out, "--title=", request.title);
-  if (present(request.initial_path)) arg_addf(out, "--filename=", request.initial_path);
+  if (present(request.initial_path)) {
+    // zenity opens a folder it is given only with a separator after it; else on its parent.
+    char start[kDialogArgBytes];
+    size_t n = strlen(request.initial_path);
+    bool add_slash = request.pick_folder && n > 0 && request.initial_path[n - 1] != '/';
+    snprintf(start, sizeof start, "%s%s", request.initial_path, add_slash ? "/" : "");
+    arg_addf(out, "--filename=", start);
+  }
   if (present(request.filter_pattern)) {
     char filter[kDialogArgBytes];
     snprintf(filter, sizeof filter, "%s | %s",

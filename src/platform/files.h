@@ -18,6 +18,9 @@ int file_read_prefix(const char* path, unsigned char* out, int size);
 // The launcher's current directory ("." when it cannot be read).
 void current_dir(char* out, size_t size);
 
+// The player's home folder, as "~" means it in a typed path; "" when the system names none.
+void home_dir(char* out, size_t size);
+
 // Finds an executable file by name in the PATH directories; a name with a slash is taken
 // as a path. Returns 1 and fills out with the path, 0 when none was found.
 int find_program(const char* name, char* out, size_t size);

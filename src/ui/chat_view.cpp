@@ -20,13 +20,18 @@ struct ChatLineParts {
   const char* body;
 };
 
+// Characters no nick or player name holds; a bracketed text with one of them (a server
+// line quoting "<https://...>", a raw trace) is a plain line, not a chat line.
+bool ends_nick(char c) { return strchr(" <:/!@.", c) != nullptr; }
+
 ChatLineParts chat_line_parts(const char* line) {
   ChatLineParts parts = {false, {0}, line};
   if (line[0] != '<') return parts;
-  const char* close = strchr(line + 1, '>');
-  if (!close || close == line + 1) return parts;
+  const char* close = line + 1;
+  while (*close && *close != '>' && !ends_nick(*close)) close++;
+  if (*close != '>' || close == line + 1) return parts;
   int n = static_cast<int>(close - line - 1);
-  if (n > kNickMax) n = kNickMax;
+  if (n > kNickMax) return parts;
   memcpy(parts.nick, line + 1, static_cast<size_t>(n));
   parts.nick[n] = '\0';
   parts.body = close + 1;
@@ -198,11 +203,12 @@ Rgb line_colour(const char* line) {
   return t.ok;
 }
 
-// Draws wrapped rows from top while they start inside the view; returns rows drawn.
+// Draws wrapped rows from top while they fit whole in the view: a row cut by the view's
+// edge would reach into whatever lies below it.
 void draw_rows(TTF_Font* font, char rows[kChatWrapRows][kChatWrapRowBytes], int n, int x, int y,
                int bottom, Rgb colour) {
   int rh = row_height(font);
-  for (int r = 0; r < n && y + r * rh < bottom; r++) ui_text(font, x, y + r * rh, colour, rows[r]);
+  for (int r = 0; r < n && y + (r + 1) * rh <= bottom; r++) ui_text(font, x, y + r * rh, colour, rows[r]);
 }
 
 // One stored line at y; false when drawing must stop.

@@ -36,6 +36,9 @@ int ui_text_width(TTF_Font* font, const char* text);
 // Cuts text (a buffer of size bytes) at a character boundary until it and a trailing
 // "..." are at most limit pixels wide; 1 when it had to cut.
 int ui_cut_to_width(TTF_Font* font, char* text, size_t size, int limit);
+// Like ui_cut_to_width, but the cut falls after a whole word where one fits ("..." then
+// follows the word); a first word wider than limit is cut inside.
+int ui_cut_at_word(TTF_Font* font, char* text, size_t size, int limit);
 int ui_font_height(TTF_Font* font);
 
 void ui_clear_background();

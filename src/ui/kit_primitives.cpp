@@ -143,6 +143,22 @@ int ui_cut_to_width(TTF_Font* font, char* text, size_t size, int limit) {
   return 1;
 }
 
+int ui_cut_at_word(TTF_Font* font, char* text, size_t size, int limit) {
+  if (size < 4 || ui_text_width(font, text) <= limit) return 0;
+  std::string kept(text);
+  for (size_t space = kept.rfind(' '); space != std::string::npos && space > 0;
+       space = kept.rfind(' ', space - 1)) {
+    std::string head = kept.substr(0, space);
+    while (!head.empty() && head.back() == ' ') head.pop_back();
+    if (head.empty()) break;
+    if (head.size() + 4 <= size && ui_text_width(font, (head + "...").c_str()) <= limit) {
+      text_copy(text, size, (head + "...").c_str());
+      return 1;
+    }
+  }
+  return ui_cut_to_width(font, text, size, limit);
+}
+
 int ui_font_height(TTF_Font* font) { return font ? TTF_FontHeight(font) : 0; }
 
 void ui_clear_background() {

@@ -89,15 +89,36 @@ bool open_fonts() {
 
 void pump_events() { SDL_PumpEvents(); }
 
+// The usable area of the first display (the desktop less panels and docks); a zero size
+// when the system tells neither it nor the display's size.
+ScreenBox usable_area() {
+  SDL_Rect r = {};
+  if (SDL_GetDisplayUsableBounds(0, &r) != 0 && SDL_GetDisplayBounds(0, &r) != 0) return ScreenBox{};
+  return ScreenBox{r.x, r.y, r.w, r.h};
+}
+
+// Opened hidden at a size that leaves room for a guessed frame; where the system knows
+// the real title bar and borders before the window is shown, the place is worked out
+// again with them, so the whole window is on the screen from its first appearance.
 SDL_Window* create_window() {
-  SDL_DisplayMode desktop = {};
-  int desktop_w = SDL_GetDesktopDisplayMode(0, &desktop) == 0 ? desktop.w : 0;
-  int w = 0, h = 0;
-  window_start_size(g_settings.window_w, g_settings.window_h, desktop_w, &w, &h);
-  SDL_Window* window = SDL_CreateWindow("Talvex Launcher v2.0", SDL_WINDOWPOS_CENTERED,
-                                        SDL_WINDOWPOS_CENTERED, w, h,
-                                        SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
-  if (window) SDL_SetWindowMinimumSize(window, kPictureW / 2, kPictureH / 2);
+  ScreenBox usable = usable_area();
+  ScreenBox place = window_start_place(g_settings.window_w, g_settings.window_h, usable, kWindowFrameGuess);
+  bool placed = usable.w > 0;
+  SDL_Window* window = SDL_CreateWindow("Talvex Launcher v2.0",
+                                        placed ? place.x : SDL_WINDOWPOS_CENTERED,
+                                        placed ? place.y : SDL_WINDOWPOS_CENTERED, place.w, place.h,
+                                        SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+  if (!window) return nullptr;
+  SDL_SetWindowMinimumSize(window, kWindowMinW, kWindowMinH);
+  WindowFrame frame = {};
+  if (placed &&
+      SDL_GetWindowBordersSize(window, &frame.top, &frame.left, &frame.bottom, &frame.right) == 0 &&
+      frame.top > 0) {
+    place = window_start_place(g_settings.window_w, g_settings.window_h, usable, frame);
+    SDL_SetWindowSize(window, place.w, place.h);
+    SDL_SetWindowPosition(window, place.x, place.y);
+  }
+  SDL_ShowWindow(window);
   return window;
 }
 

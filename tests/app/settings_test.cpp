@@ -428,20 +428,43 @@ TEST_F(SettingsTest, WindowSizeIsKeptAndBadValuesIgnored) {
                              "window_w=1000\nwindow_h=700\n");
 }
 
-TEST(WindowSize, StartSizeFromSavedSizeOrDesktop) {
+TEST(WindowSize, StartPlaceFitsUsableAreaWithFrame) {
+  const WindowFrame guess = kWindowFrameGuess;
+  const WindowFrame thin = {30, 1, 1, 1};
   struct Case {
-    int saved_w, saved_h, desktop_w, w, h;
+    const char* what;
+    int saved_w, saved_h;
+    ScreenBox usable;
+    WindowFrame frame;
+    ScreenBox want;
   } cases[] = {
-      {0, 0, 1920, 1800, 1240},  // first start on a wide desktop: twice the picture
-      {0, 0, 1800, 900, 620},    // exactly twice is not wider
-      {0, 0, 0, 900, 620},       // no desktop size known
-      {1000, 700, 3840, 1000, 700},
-      {1000, 0, 3840, 1800, 1240},  // half a saved size is none
+      {"1920x1080, panel on top", 0, 0, {0, 40, 1920, 1040}, guess, {285, 111, 1350, 930}},
+      {"1920x1080, no panel, known frame", 0, 0, {0, 0, 1920, 1080}, thin, {285, 89, 1350, 930}},
+      {"1920x1200, panel below", 0, 0, {0, 0, 1920, 1160}, guess, {172, 53, 1575, 1085}},
+      {"1366x768, panel below", 0, 0, {0, 0, 1366, 728}, guess, {233, 70, 900, 620}},
+      {"3840x2160, second display", 0, 0, {1920, 0, 3840, 2120}, guess, {2940, 456, 1800, 1240}},
+      {"1024x600", 0, 0, {0, 0, 1024, 560}, guess, {174, 63, 675, 465}},
+      {"kept size fits", 1000, 700, {0, 0, 3840, 2160}, guess, {1420, 746, 1000, 700}},
+      {"kept size from a larger screen", 1800, 1240, {0, 0, 1366, 728}, guess, {8, 40, 1350, 680}},
+      {"kept size too small to read", 450, 310, {0, 0, 1920, 1080}, guess, {622, 323, 675, 465}},
+      {"half a kept size is none", 1000, 0, {0, 0, 3840, 2160}, guess, {1020, 476, 1800, 1240}},
+      {"screen below the smallest window", 0, 0, {0, 0, 640, 480}, guess, {8, 40, 675, 465}},
+      {"usable area unknown", 0, 0, {0, 0, 0, 0}, guess, {0, 0, 900, 620}},
+      {"usable area unknown, kept size", 1000, 700, {0, 0, 0, 0}, guess, {0, 0, 1000, 700}},
   };
   for (const Case& c : cases) {
-    int w = 0, h = 0;
-    window_start_size(c.saved_w, c.saved_h, c.desktop_w, &w, &h);
-    EXPECT_EQ(w, c.w) << c.saved_w << " " << c.desktop_w;
-    EXPECT_EQ(h, c.h) << c.saved_w << " " << c.desktop_w;
+    ScreenBox got = window_start_place(c.saved_w, c.saved_h, c.usable, c.frame);
+    EXPECT_EQ(got.x, c.want.x) << c.what;
+    EXPECT_EQ(got.y, c.want.y) << c.what;
+    EXPECT_EQ(got.w, c.want.w) << c.what;
+    EXPECT_EQ(got.h, c.want.h) << c.what;
+    bool fits = c.usable.w - c.frame.left - c.frame.right >= kWindowMinW &&
+                c.usable.h - c.frame.top - c.frame.bottom >= kWindowMinH;
+    if (c.usable.w > 0 && fits) {  // the whole window, frame included, on the usable area
+      EXPECT_GE(got.x - c.frame.left, c.usable.x) << c.what;
+      EXPECT_GE(got.y - c.frame.top, c.usable.y) << c.what;
+      EXPECT_LE(got.x + got.w + c.frame.right, c.usable.x + c.usable.w) << c.what;
+      EXPECT_LE(got.y + got.h + c.frame.bottom, c.usable.y + c.usable.h) << c.what;
+    }
   }
 }

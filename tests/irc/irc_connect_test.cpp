@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "app/app_state.h"
 #include "app/message_log.h"
 #include "app/status_line.h"
 #include "irc/chat_commands.h"
@@ -121,23 +122,34 @@ TEST_F(IrcTest, StalledLastAddressEndsOffline) {
   clock_advance_fake(6001);
   irc_poll();
   EXPECT_EQ(g_irc.state, IRC_OFFLINE);
-  EXPECT_TRUE(irc_log_has("!! tried all 1 addresses, none accepted"));
+  EXPECT_TRUE(irc_log_has("!! tried 1 address, not accepted"));
   EXPECT_STREQ(g_status_line, "IRC: all addresses timed out");
+  EXPECT_EQ(irc_reconnect_seconds_left(), -1);  // the IRC lobby is not open: no retry
 }
 
-TEST_F(IrcTest, EveryAddressRefused) {
+// A refused server is tried again with the reconnect delays while the IRC lobby is open,
+// and the log points at the settings once.
+TEST_F(IrcTest, EveryAddressRefusedIsRetried) {
   // A port that was just free: nothing listens there.
   LineServer probe;
   int port = probe.listen("127.0.0.1");
   probe.close();
   set_irc_server("127.0.0.1", port);
+  g_app.screen = IRC_LOBBY;
   irc_connect_resolved();
-  ASSERT_TRUE(pump_irc_until([] { return g_irc.state == IRC_OFFLINE; })) << irc_log_text();
+  ASSERT_TRUE(pump_irc_until([] { return irc_reconnect_seconds_left() > 0; })) << irc_log_text();
+  EXPECT_EQ(g_irc.state, IRC_OFFLINE);
   // Some stacks refuse a loopback connect at once, others report it a moment later.
   EXPECT_TRUE(irc_log_has("refused")) << irc_log_text();
-  EXPECT_TRUE(irc_log_has("!! tried all 1 addresses, none accepted"));
-  EXPECT_STREQ(g_status_line, "IRC: all addresses refused");
+  EXPECT_TRUE(irc_log_has("!! tried 1 address, not accepted"));
+  EXPECT_FALSE(irc_log_has("tried all 1 addresses"));
+  EXPECT_TRUE(irc_log_has("-- reconnecting in 5 s (attempt 1) --")) << irc_log_text();
+  EXPECT_STREQ(g_status_line, "IRC: OFFLINE, reconnecting in 5 s (attempt 1)");
   EXPECT_EQ(g_irc.socket, NET_NO_SOCKET);
+  clock_advance_fake(5000);
+  ASSERT_TRUE(pump_irc_until([] { return irc_log_has("-- reconnecting in 10 s (attempt 2) --"); }))
+      << irc_log_text();
+  EXPECT_EQ(irc_log_count("[ SETTINGS ] at the top opens the IRC settings"), 1);
 }
 
 TEST_F(IrcTest, FailedLookupIsReported) {
@@ -177,7 +189,7 @@ TEST_F(IrcTest, SilentServerLookupKeepsFramesGoing) {
   silent.release();
   ASSERT_TRUE(pump_irc_until([] { return g_irc.state == IRC_OFFLINE; })) << irc_log_text();
   EXPECT_TRUE(irc_log_has("-- DNS returned 1 address(es) (IPv4 tried first) --"));
-  EXPECT_TRUE(irc_log_has("!! tried all 1 addresses, none accepted"));
+  EXPECT_TRUE(irc_log_has("!! tried 1 address, not accepted"));
 }
 
 TEST_F(IrcTest, DisconnectForgetsALookupStillRunning) {

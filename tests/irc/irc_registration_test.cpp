@@ -31,10 +31,21 @@ TEST_F(ScriptedIrc, RegistersAndJoinsTheThreeLobbies) {
   EXPECT_EQ(g_irc.state, IRC_WELCOMED);
   EXPECT_EQ(g_irc.cap_state, 3);
   EXPECT_TRUE(irc_log_has("*** registered with 127.0.0.1 ***"));
+  // Server lines with a text show it once, never also as the raw trace.
+  ASSERT_TRUE(feed(":irc.test 372 Duke :- <https://example.org/rules> read them"));
+  ASSERT_TRUE(feed(":irc.test NOTICE Duke :*** Looking up your hostname"));
+  for (const char* text : {"-- Welcome", "-- - <https://example.org/rules> read them",
+                           "-- *** Looking up your hostname"}) {
+    EXPECT_EQ(irc_log_count(text), 1) << text;
+  }
+  EXPECT_FALSE(irc_log_has("<< :irc.test 001"));
+  EXPECT_FALSE(irc_log_has("<< :irc.test 372"));
+  EXPECT_FALSE(irc_log_has("<< :irc.test NOTICE"));
   EXPECT_STREQ(g_status_line, "IRC: JOINING 3 lobby channels...");
   EXPECT_TRUE(client.has("JOIN #TalvexLauncher,#TalvexLauncher-2,#duke3d-rooms"));
 
   ASSERT_TRUE(feed(":Duke!u@h JOIN :#TalvexLauncher"));
+  EXPECT_FALSE(irc_log_has("<< :Duke!u@h JOIN"));  // shown as "*** you joined" alone
   EXPECT_EQ(g_irc.state, IRC_IN_CHANNEL);
   EXPECT_STREQ(g_status_line, "IRC: IN #TalvexLauncher");
   EXPECT_TRUE(irc_log_has("*** you joined #TalvexLauncher ***"));

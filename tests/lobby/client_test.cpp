@@ -62,6 +62,8 @@ TEST_F(LobbyClient, ChallengeThenHelloOnlyAfterAuthOk) {
   host_says({"DENY bad_password"});
   EXPECT_STREQ(g_status_line, "AUTH FAILED. WRONG PASSWORD.");
   EXPECT_EQ(g_lobby.host_link, -1);
+  EXPECT_EQ(place_take(), PLACE_PASSWORD_REFUSED);  // back to the join form
+  EXPECT_EQ(count_players(), 0);
 }
 
 TEST_F(LobbyClient, MirrorsTheTableAndIgnoresBadFields) {

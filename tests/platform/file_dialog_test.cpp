@@ -72,6 +72,16 @@ TEST(FileDialogArgs, ZenityAndKdialogForms) {
                             "/usr/bin/kdialog", "--getopenfilename", "/m/e1l1.map",
                             "*.map|Duke3D map files (*.map)\n*|All files", "--title",
                             "Select a .map file to play"}));
+  // The maps folder: the system's folder picker, opened inside the folder.
+  FileDialogRequest folder = {DIALOG_MAPS_FOLDER, "Choose your maps folder", nullptr, nullptr, 1};
+  folder.initial_path = "/m/maps";
+  dialog_argv_zenity("zenity", folder, &a);
+  EXPECT_EQ(args_of(a), (std::vector<std::string>{"zenity", "--file-selection", "--directory",
+                                                  "--title=Choose your maps folder",
+                                                  "--filename=/m/maps/"}));
+  dialog_argv_kdialog("kdialog", folder, &a);
+  EXPECT_EQ(args_of(a), (std::vector<std::string>{"kdialog", "--getexistingdirectory", "/m/maps",
+                                                  "--title", "Choose your maps folder"}));
   // A title with shell characters stays one argument, untouched.
   FileDialogRequest odd = {DIALOG_EXECUTABLE, "a'b; rm -rf $HOME", nullptr, nullptr, 0};
   dialog_argv_zenity("z", odd, &a);

@@ -25,7 +25,7 @@ const int kSettleMs = 120;
 }  // namespace
 
 std::string x_tools_missing() {
-  for (const char* tool : {"Xvfb", "xdotool", "xclip", "import", "timeout"}) {
+  for (const char* tool : {"Xvfb", "xdotool", "xclip", "import", "xprop", "timeout"}) {
     if (!on_path(tool)) return tool;
   }
   return "";

@@ -177,6 +177,23 @@ TEST_F(ChatView, ChatLinesWrapBesideTheNick) {
   EXPECT_EQ(chat_line_rows("<>x", font, width), 1);
 }
 
+// Only "<nick> text" is a chat line; a server line that quotes an address in brackets
+// wraps whole at the full width, like any other line.
+TEST_F(ChatView, BracketedTextThatIsNoNickWrapsAsPlainLine) {
+  TTF_Font* font = g_app.font_ui;
+  int width = 15 * ui_text_width(font, "a");
+  char rows[kChatWrapRows][kChatWrapRowBytes];
+  const char* plain[] = {
+      "<https://example.org/rules> read them",
+      "<< :irc.test 372 Duke :- <https://example.org/rules>",
+      "<a very long name that no nick has> text",
+      "<irc.test> hello",
+  };
+  for (const char* line : plain) {
+    EXPECT_EQ(chat_line_rows(line, font, width), chat_wrap(font, line, width, rows)) << line;
+  }
+}
+
 TEST_F(ChatView, NameColourIsStableAndSpreads) {
   EXPECT_EQ(name_colour(""), (Rgb{255, 230, 80}));
   EXPECT_EQ(name_colour("Ann"), name_colour("Ann"));

@@ -1,7 +1,11 @@
 // The join and host forms' rules: pasting an address, the fill from a chosen room, BACK.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
+
+#include <unistd.h>
 
 #include "app/app_state.h"
 #include "app/settings.h"
@@ -88,12 +92,28 @@ TEST_F(JoinForm, BackGoesToTheMenuWithoutIrc) {
   EXPECT_EQ(g_app.screen, MENU);
 }
 
-TEST_F(JoinForm, MapsFolderFromAPickedFile) {
-  maps_folder_chosen("/home/p/maps/e1l1.map");
-  EXPECT_STREQ(g_settings.maps_dir, "/home/p/maps");
-  EXPECT_STREQ(g_status_line, "MAPS DIR: /home/p/maps");
-  maps_folder_chosen("C:\\maps\\e1l1.map");
-  EXPECT_STREQ(g_settings.maps_dir, "C:\\maps");
-  maps_folder_chosen("noseparator.map");
-  EXPECT_STREQ(g_settings.maps_dir, "C:\\maps");
+// The folder picker answers with the folder; a dialog program answering with a file in
+// it gives that file's folder.
+TEST_F(JoinForm, MapsFolderFromAPickedFolderOrFile) {
+  char tmpl[] = "/tmp/talvex-maps-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  std::string dir = tmpl;
+  std::string map = dir + "/e1l1.map";
+  std::fclose(std::fopen(map.c_str(), "w"));
+  struct Case {
+    std::string answer, maps_dir;
+  } cases[] = {
+      {"/home/p/empty-maps", "/home/p/empty-maps"},  // a folder, even one without maps
+      {"/home/p/maps/", "/home/p/maps"},
+      {"C:\\maps\\", "C:\\maps"},
+      {"C:\\", "C:\\"},
+      {map, dir},
+  };
+  for (const Case& c : cases) {
+    maps_folder_chosen(c.answer.c_str());
+    EXPECT_EQ(std::string(g_settings.maps_dir), c.maps_dir) << c.answer;
+    EXPECT_EQ(std::string(g_status_line), "MAPS DIR: " + c.maps_dir) << c.answer;
+  }
+  std::remove(map.c_str());
+  rmdir(dir.c_str());
 }

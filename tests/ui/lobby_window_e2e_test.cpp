@@ -34,6 +34,7 @@ const int kStartHostingX = 190, kStartHostingY = 573;
 const int kJoinGamePortX = 360, kJoinGamePortY = 351;
 const int kPasteX = 525, kPasteY = 351;
 const int kConnectX = 190, kConnectY = 570;
+const int kJoinPasswordX = 200, kJoinPasswordY = 507;
 const int kChatInputX = 280, kChatInputY = 513;
 const int kPlayX = 89, kPlayY = 568;
 const int kSendMapX = 578, kSendMapY = 568;
@@ -201,6 +202,45 @@ TEST_F(E2eLobbyWindow, JoinFromPastedAddressesAndKickFromTheHostWindow) {
   hw.right_click(kSecondRowX, kSecondRowY);
   hw.click(kKickItemX, kKickItemY);
   EXPECT_TRUE(host.wait_log("*** Jo WAS KICKED BY HOST ***", 5000)) << host.log();
+}
+
+// A refused password leads back to the join form: the right one typed into its password
+// field and CONNECT answers the next challenge with it. The host is scripted, so the
+// answer is checked on the wire.
+TEST_F(E2eLobbyWindow, RefusedPasswordReturnsToTheJoinFormToTypeItAgain) {
+  LineServer host;
+  int port = host.listen("127.0.0.1");
+  ASSERT_GT(port, 0);
+  LauncherProcess joiner;
+  prepare(joiner, "Jo");
+  ASSERT_TRUE(joiner.start({}, x.env()));
+  LauncherWindow jw(x, joiner);
+  ASSERT_TRUE(jw.find()) << joiner.stderr_text();
+  jw.click(kMenuJoinX, kMenuJoinY);
+  ASSERT_TRUE(x.set_clipboard("127.0.0.1:" + std::to_string(port)));
+  jw.click(kPasteX, kPasteY);
+  jw.replace_text(kJoinGamePortX, kJoinGamePortY, std::to_string(free_tcp_port()));
+  jw.replace_text(kJoinPasswordX, kJoinPasswordY, "wrong");
+  jw.click(kConnectX, kConnectY);
+  const std::string nonce = "0123456789abcdef";
+  LinePeer first = host.accept(10000);
+  ASSERT_TRUE(first.connected());
+  first.send_line("CHALLENGE " + nonce);
+  ASSERT_TRUE(first.wait_line("AUTH ", nullptr, 5000));
+  first.send_line("DENY bad_password");
+  ASSERT_TRUE(joiner.wait_log("!! HOST REJECTED PASSWORD: bad_password !!", 10000)) << joiner.log();
+  first.close();
+
+  jw.replace_text(kJoinPasswordX, kJoinPasswordY, "right");
+  jw.click(kConnectX, kConnectY);
+  LinePeer second = host.accept(10000);
+  ASSERT_TRUE(second.connected()) << joiner.log();
+  second.send_line("CHALLENGE " + nonce);
+  std::string line;
+  ASSERT_TRUE(second.wait_line("AUTH ", &line, 5000)) << joiner.log();
+  char expected[LOBBY_RESPONSE_SIZE];
+  hmac_sha1_hex("right", nonce.c_str(), expected);
+  EXPECT_EQ(line, std::string("AUTH ") + expected);
 }
 
 TEST_F(E2eLobbyWindow, SendMapThroughAStandInDialogWhileTheLobbyKeepsPinging) {

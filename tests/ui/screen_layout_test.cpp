@@ -1,6 +1,6 @@
 // Every screen, in the states a player meets, drawn headless with the layout record on:
-// no text may overlap another text, cross a border or line, be drawn over by a later
-// fill, or leave the picture. What a pop-up or an overlay hides does not count.
+// no text may overlap another text, cross a border or line, touch one from the side, be drawn over by a
+// later fill, or leave the picture. What a pop-up or an overlay hides does not count.
 #include <unistd.h>
 
 #include <cstdio>
@@ -21,7 +21,9 @@
 #include "ui/effects.h"
 #include "ui/layout_record.h"
 #include "ui/screens/args_editor.h"
+#include "ui/screens/join_settings_screen.h"
 #include "ui/screens/lobby_parts.h"
+#include "ui/text_entry.h"
 #include "window/app_window.h"
 #include "ui_fixture.h"
 
@@ -71,6 +73,15 @@ std::vector<std::string> layout_faults(const std::vector<LayoutItem>& items) {
       if (items[j].kind == LAYOUT_TEXT && j < i) continue;  // each pair once
       if (items[j].kind == LAYOUT_FILL && j < i) continue;  // the ground it is drawn on
       Box area = meet(a, shown(items[j]));
+      if (empty(area) && items[j].kind == LAYOUT_BORDER) {
+        // A label whose ink meets the side of its button's outline reads as cut off.
+        Box around = {a.x - 2, a.y, a.w + 4, a.h};
+        Box touch = meet(around, shown(items[j]));
+        if (!empty(touch) && !covered_between(items, i < j ? i : j, i < j ? j : i, touch)) {
+          faults.push_back(name + " touches a border " + text_of(shown(items[j])));
+        }
+        continue;
+      }
       if (empty(area)) continue;
       if (covered_between(items, i < j ? i : j, i < j ? j : i, area)) continue;
       if (items[j].kind == LAYOUT_TEXT) {
@@ -239,6 +250,15 @@ TEST_F(ScreenLayout, IrcSettingsAndLobby) {
   g_irc.user_count = 300 < IRC_MAX_USERS ? 300 : IRC_MAX_USERS;
   log_append(&irc_log, "<DukeNukemForever> anyone up for a round of dukematch on the moon base?");
   EXPECT_EQ(faults_of("IRC lobby"), "");
+  for (int i = 0; i < 40; ++i) {
+    log_append(&irc_log, "-- a server line long enough to wrap: the quick brown fox jumps over the "
+                         "lazy dog near <https://example.org/rules> and on");
+  }
+  irc_log.scroll_back = 3;
+  EXPECT_EQ(faults_of("IRC lobby, scrolled back"), "");
+  irc_log.scroll_back = 0;
+  g_irc.state = IRC_OFFLINE;
+  EXPECT_EQ(faults_of("IRC lobby, offline"), "");
 }
 
 TEST_F(ScreenLayout, HostAndJoinFormsWithMissingExecutableAndLongPaths) {
@@ -254,6 +274,10 @@ TEST_F(ScreenLayout, HostAndJoinFormsWithMissingExecutableAndLongPaths) {
   }
   g_app.screen = JOIN_CFG;
   EXPECT_EQ(faults_of("join form"), "");
+  text_copy(g_settings.join_password, sizeof g_settings.join_password, "not-the-one");
+  join_form_mark_password();
+  EXPECT_EQ(faults_of("join form, password refused"), "");
+  focus_drop();
 }
 
 TEST_F(ScreenLayout, LobbyAsHostWithEightPlayers) {
@@ -278,6 +302,31 @@ TEST_F(ScreenLayout, LobbyAsHostWithEightPlayers) {
   g_lobby_screen.kick_menu_slot = -1;
   pointer(400, 560, 0);  // over the map button: its tooltip
   EXPECT_EQ(faults_of("host, map tooltip"), "");
+  pointer(0, 0, 0);
+  // A long map name beside the clear button: the label ends before it.
+  text_copy(g_lobby.selected_map, sizeof g_lobby.selected_map, "a_very_long_map_name_indeed.map");
+  EXPECT_EQ(faults_of("host, long map"), "");
+}
+
+// The chat scrolled back: the marker takes the top row, and no line runs into the
+// arguments row under the view, whatever the wrapping of the lines around the cut.
+TEST_F(ScreenLayout, LobbyChatScrolledBack) {
+  g_app.screen = LOBBY;
+  g_lobby.hosting = 1;
+  fill_players(0);
+  for (int i = 0; i < 60; ++i) {
+    if (i % 3 == 0) {
+      chat_log_add("<%s> line %d that is long enough to wrap onto a second and maybe a third row "
+                   "of the chat view, with more words after it to be sure", kLongNames[i % 8], i);
+    } else {
+      chat_log_add("*** event %d ***", i);
+    }
+  }
+  for (int back : {0, 1, 2, 3, 7, 20}) {
+    chat_log.scroll_back = back;
+    EXPECT_EQ(faults_of(("scrolled back " + std::to_string(back)).c_str()), "");
+  }
+  chat_log.scroll_back = 0;
 }
 
 TEST_F(ScreenLayout, LobbyAsClientWithReachAndMapProgress) {

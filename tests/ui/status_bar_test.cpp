@@ -1,8 +1,10 @@
 // The status bar: its rectangle, rule, bracketed status text and clock.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "lobby/player_table.h"
+#include "ui/layout_record.h"
 #include "ui/status_bar.h"
 #include "ui_fixture.h"
 
@@ -55,4 +57,31 @@ TEST_F(UiStatusBar, ComposesScreenNameAndCutsTo319Bytes) {
     EXPECT_EQ(std::strlen(out), expected < 319 ? expected : 319u);
   }
   g_lobby.hosting = 0;
+}
+
+// A status wider than the bar leaves room for the clock: it is cut after a whole word and
+// ends in "...".
+TEST_F(UiStatusBar, LongStatusStopsBeforeTheClockAtAWord) {
+  const char* status =
+      "CONNECT FAILED: 2001:db8:1234:5678::77:23513 (err=111 Connection refused) (host is not "
+      "accepting connections - is the host hosting?)";
+  status_set("%s", status);
+  g_app.screen = JOIN_CFG;
+  layout_record_enable(true);
+  status_bar_draw();
+  std::vector<LayoutItem> texts;
+  for (const LayoutItem& item : layout_record_items()) {
+    if (item.kind == LAYOUT_TEXT) texts.push_back(item);
+  }
+  layout_record_enable(false);
+  g_app.screen = MENU;
+  ASSERT_EQ(texts.size(), 2u);
+  const LayoutItem& shown = texts[0];
+  const LayoutItem& clock = texts[1];
+  EXPECT_LT(shown.rect.x + shown.rect.w + 8, clock.rect.x) << shown.text;
+  ASSERT_GE(shown.text.size(), 4u);
+  EXPECT_EQ(shown.text.substr(shown.text.size() - 3), "...");
+  std::string head = shown.text.substr(0, shown.text.size() - 3);
+  std::string whole = std::string("[JOIN/CFG] ") + status;
+  EXPECT_EQ(whole.rfind(head + " ", 0), 0u) << "cut inside a word: " << shown.text;
 }

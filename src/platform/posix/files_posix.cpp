@@ -22,6 +22,11 @@ int file_read_prefix(const char* path, unsigned char* out, int size) {
   return static_cast<int>(n);
 }
 
+void home_dir(char* out, size_t size) {
+  const char* home = std::getenv("HOME");
+  text_copy(out, size, home ? home : "");
+}
+
 void current_dir(char* out, size_t size) {
   if (!getcwd(out, size)) text_copy(out, size, ".");
 }

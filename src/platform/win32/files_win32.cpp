@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -27,6 +28,12 @@ int file_read_prefix(const char* path, unsigned char* out, int size) {
   size_t n = std::fread(out, 1, static_cast<size_t>(size), f);
   std::fclose(f);
   return static_cast<int>(n);
+}
+
+void home_dir(char* out, size_t size) {
+  const wchar_t* home = _wgetenv(L"USERPROFILE");
+  std::string utf8 = home ? utf16_to_utf8(home) : std::string();
+  text_copy(out, size, utf8.size() < size ? utf8.c_str() : "");
 }
 
 void current_dir(char* out, size_t size) {

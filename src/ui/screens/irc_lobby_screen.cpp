@@ -38,11 +38,12 @@ struct Layout {
   Box users_panel = {563, 358, 325, 178};
   Box user_list = {571, 414, 309, 114};
   Box host_button = {12, 544, 158, 48};
-  Box join_button = {178, 544, 128, 48};
-  Box menu_button = {314, 544, 128, 48};
-  Box connection_button = {450, 544, 110, 48};
-  Box copy_v4_button = {568, 544, 112, 48};
-  Box copy_v6_button = {688, 544, 112, 48};
+  Box join_button = {178, 544, 150, 48};  // its label clear of the border on both sides
+  Box menu_button = {336, 544, 112, 48};
+  Box connection_button = {456, 544, 110, 48};
+  Box copy_v4_button = {574, 544, 126, 48};
+  Box copy_v6_button = {708, 544, 126, 48};
+  Box settings_button = {776, 6, 112, 22};  // beside the title, above the state line
   int header_rule_y = 48;
   int header_rule_right = 888;
   int room_row_pitch = 44;
@@ -294,6 +295,9 @@ void draw_buttons() {
       status_set("IRC DISCONNECTED");
     }
   }
+  // The way to another server, offered here because a refused one is retried from here.
+  const Box& st = L.settings_button;
+  if (ui_small_button(st.x, st.y, st.w, st.h, "[ SETTINGS ]", 1)) g_app.screen = IRC_CFG;
   const Box& v4 = L.copy_v4_button;
   if (ui_button(v4.x, v4.y, v4.w, v4.h, "[ COPY v4 ]", 1)) copy_own_ipv4();
   const Box& v6 = L.copy_v6_button;

@@ -1,6 +1,7 @@
 #include "ui/screens/join_settings_screen.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "app/endpoint_text.h"
@@ -63,7 +64,38 @@ void field(const Box& b, const char* caption, char* buffer, int capacity, int ma
 int small_button(const Box& b, const char* label) {
   return ui_small_button(b.x, b.y, b.w, b.h, label, 1);
 }
+
+// The password the host refused, while the field still holds it: the field is marked
+// until the player changes it or connects again.
+char g_refused_password[sizeof g_settings.join_password];
+bool g_password_marked = false;
+
+void password_field() {
+  const Box& b = kLayout.password;
+  if (g_password_marked && std::strcmp(g_refused_password, g_settings.join_password) != 0) {
+    g_password_marked = false;
+  }
+  if (!g_password_marked) {
+    field(b, "PASSWORD  (leave empty if host has none)", g_settings.join_password,
+          sizeof g_settings.join_password, 1);
+    return;
+  }
+  const Theme& t = theme_current();
+  ui_text(g_app.font_small, b.x, b.y - ui_font_height(g_app.font_small) - 2, t.error,
+          "PASSWORD  (refused by the host \xE2\x80\x94 type it again)");
+  field(b, nullptr, g_settings.join_password, sizeof g_settings.join_password, 1);
+  ui_draw_rect(b.x, b.y, b.w, b.h, t.error);
+}
 }  // namespace
+
+void join_form_mark_password() {
+  text_copy(g_refused_password, sizeof g_refused_password, g_settings.join_password);
+  g_password_marked = true;
+  g_focus = TextFocus{g_settings.join_password, static_cast<int>(sizeof g_settings.join_password),
+                      static_cast<int>(std::strlen(g_settings.join_password)), 1};
+}
+
+bool join_form_password_marked() { return g_password_marked; }
 
 void join_paste_text(const char* pasted) { join_paste_endpoint(pasted, true); }
 
@@ -92,12 +124,12 @@ void draw_join_settings_screen() {
   field(L.maps, "MAPS DIRECTORY  (optional \xE2\x80\x94 leave empty for auto)", g_settings.maps_dir,
         sizeof g_settings.maps_dir);
   if (small_button(L.maps_browse, "[ BROWSE ]")) browse_maps_folder();
-  field(L.password, "PASSWORD  (leave empty if host has none)", g_settings.join_password,
-        sizeof g_settings.join_password, 1);
+  password_field();
   Rgb tip = colour_dimmed_text();
   ui_text(g_app.font_small, L.tip_x, L.tip_y1, tip, "TIP: [ PASTE ] reads IP+port from clipboard.");
   ui_text(g_app.font_small, L.tip_x, L.tip_y2, tip, "     IPv6 goes in WITHOUT [ ] brackets.");
   if (ui_button(L.connect.x, L.connect.y, L.connect.w, L.connect.h, "[ CONNECT ]", 1)) {
+    g_password_marked = false;
     client_connect();
   }
   if (ui_button(L.back.x, L.back.y, L.back.w, L.back.h, "< BACK", 1)) settings_form_back(0);

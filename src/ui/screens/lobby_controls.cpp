@@ -34,7 +34,7 @@ constexpr struct {
   Box ready = {12, 544, 154, 48};
   Box leave = {172, 544, 144, 48};
   Box map = {322, 544, 184, 48};
-  Box map_clear = {489, 547, 14, 14};
+  Box map_clear = {487, 547, 16, 14};  // wide enough for its "x" clear of both sides
   Box send = {512, 544, 132, 48};
   Box status = {650, 544, 238, 48};
   Box lock = {656, 568, 226, 18};
@@ -198,8 +198,11 @@ int host_map_button() {
     chat_log_add("%s", "*** MAP CLEARED (back to default) ***");
     broadcast_map();
   }
-  // The label is drawn in the button's font, so it is measured in it.
-  int limit = b.w - 8 - ui_text_width(g_app.font_ui, "[ MAP:  ]");
+  // The label is drawn in the button's font, so it is measured in it. It is centred, so
+  // beside the clear button it may reach only as far right of the middle as that button's
+  // left edge (less a gap).
+  int room = has_map ? 2 * (c.x - 4 - (b.x + b.w / 2)) : b.w - 8;
+  int limit = room - ui_text_width(g_app.font_ui, "[ MAP:  ]");
   if (limit < 24) limit = 24;
   char name[270];
   // "default" without brackets: in the button's font "(default)" would not fit whole.
@@ -213,7 +216,7 @@ int host_map_button() {
     Rgb ink = hovered ? t.error : colour_offset(t.dim, 30, 60, 30);
     ui_fill_rect(c.x, c.y, c.w, c.h, Rgb{0, 8, 0});
     ui_draw_rect(c.x, c.y, c.w, c.h, ink);
-    ui_text(g_app.font_small, c.x + 4, c.y, ink, "x");
+    ui_text(g_app.font_small, c.x + (c.w - ui_text_width(g_app.font_small, "x")) / 2, c.y, ink, "x");
   }
   return has_map && cut;
 }

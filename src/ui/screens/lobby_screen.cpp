@@ -144,8 +144,10 @@ void chat_panel() {
     g_show_irc_channel = 0;
   }
   MessageLog* shown = g_show_irc_channel ? &irc_log : &chat_log;
-  chat_view_draw(shown, ChatRect{L.chat.x, L.chat.y, L.chat.w, L.chat.h}, g_app.font_ui,
-                 chat_log.scroll_back);
+  // Scrolled back, the marker takes the view's top row; the lines start below it.
+  int marker_h = chat_log.scroll_back > 0 ? ui_font_height(g_app.font_small) + 2 : 0;
+  chat_view_draw(shown, ChatRect{L.chat.x, L.chat.y + marker_h, L.chat.w, L.chat.h - marker_h},
+                 g_app.font_ui, chat_log.scroll_back);
   if (chat_log.scroll_back > 0) {
     char text[48];
     snprintf(text, sizeof text, "^ scroll: %d lines ^", chat_log.scroll_back);

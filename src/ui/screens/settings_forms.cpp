@@ -8,6 +8,7 @@
 #include "app/status_line.h"
 #include "irc/irc_ops.h"
 #include "lobby/player_table.h"
+#include "platform/files.h"
 #include "platform/text_copy.h"
 #include "ui/file_dialog_step.h"
 
@@ -23,29 +24,29 @@ void settings_form_back(int from_host) {
 
 void settings_form_escape() { g_app.screen = MENU; }
 
+// The answer is the folder itself; a dialog program that still answers with a file in
+// it (a TALVEX_DIALOG of old) gives that file's folder.
 void maps_folder_chosen(const char* path) {
-  const char* cut = strrchr(path, '\\');
-  if (!cut) cut = strrchr(path, '/');
-  if (!cut) return;
-  int n = static_cast<int>(cut - path);
-  if (n >= static_cast<int>(sizeof g_settings.maps_dir)) return;  // would not fit whole
-  memcpy(g_settings.maps_dir, path, static_cast<size_t>(n));
-  g_settings.maps_dir[n] = '\0';
+  char folder[sizeof g_settings.maps_dir];
+  if (std::strlen(path) >= sizeof folder) return;  // would not fit whole
+  text_copy(folder, sizeof folder, path);
+  if (file_exists(path)) {
+    char* cut = std::strrchr(folder, '\\');
+    char* slash = std::strrchr(folder, '/');
+    if (!cut || (slash && slash > cut)) cut = slash;
+    if (!cut) return;
+    *cut = '\0';
+  }
+  size_t n = std::strlen(folder);
+  while (n > 1 && (folder[n - 1] == '/' || folder[n - 1] == '\\') && folder[n - 2] != ':') folder[--n] = '\0';
+  if (!folder[0]) return;
+  text_copy(g_settings.maps_dir, sizeof g_settings.maps_dir, folder);
   status_set("MAPS DIR: %s", g_settings.maps_dir);
 }
 
 void browse_maps_folder() {
-  char initial[260] = {0};
-  if (g_settings.maps_dir[0]) {
-    text_copy(initial, sizeof initial, g_settings.maps_dir);
-    text_append(initial, sizeof initial, "/select.map");
-  }
   dialog_answer_register(DIALOG_MAPS_FOLDER, maps_folder_chosen);
-  FileDialogRequest request = {DIALOG_MAPS_FOLDER,
-                               "Pick ANY file inside your maps folder (only the folder will be "
-                               "remembered)",
-                               "Map files", "*.map", 0};
-  request.initial_path = initial;
-  request.all_files_filter = 1;
-  dialog_open_file(request, "NO FILE DIALOG (zenity or kdialog): type the maps folder into the field");
+  FileDialogRequest request = {DIALOG_MAPS_FOLDER, "Choose your maps folder", nullptr, nullptr, 1};
+  request.initial_path = g_settings.maps_dir[0] ? g_settings.maps_dir : nullptr;
+  dialog_open_file(request, "NO FOLDER DIALOG (zenity or kdialog): type the maps folder into the field");
 }

@@ -8,7 +8,7 @@ void settings_form_back(int from_host);
 // Escape on a settings form (nothing focused): back to the menu.
 void settings_form_escape();
 
-// Opens the maps-folder picker (any file inside the folder; the folder is kept).
+// Opens the system's folder picker on the maps folder (the typed-path box without one).
 void browse_maps_folder();
-// The picker's answer: the path up to its last separator becomes maps_dir.
+// The picker's answer, a folder, becomes maps_dir; an existing file gives its folder.
 void maps_folder_chosen(const char* path);
