@@ -109,15 +109,17 @@ std::string app_received_maps_dir() {
   return fs_make_directories(maps, false) ? maps : std::string();
 }
 
-std::string app_find_file(const char* name) {
+std::vector<std::string> app_read_paths(const char* name) {
+  std::vector<std::string> paths;
   for (const std::string& dir : app_folders().read_dirs) {
-    char path[4096];
-    const char* candidate = name;
-    if (!dir.empty()) {
-      if (!path_join(path, sizeof path, dir.c_str(), name)) continue;
-      candidate = path;
-    }
-    if (file_exists(candidate)) return candidate;
+    paths.push_back(dir.empty() ? std::string(name) : joined(kWindows, dir, name));
+  }
+  return paths;
+}
+
+std::string app_find_file(const char* name) {
+  for (const std::string& path : app_read_paths(name)) {
+    if (file_exists(path.c_str())) return path;
   }
   return std::string();
 }

@@ -52,7 +52,11 @@ bool app_make_data_dir();
 // installed. Made with its parents on the way; empty when it cannot be made.
 std::string app_received_maps_dir();
 
-// The first read-only file of that name in the read folders; empty when none has it.
+// The file of that name in each read folder, in their order, whether it exists or not
+// ("name" itself for the working folder).
+std::vector<std::string> app_read_paths(const char* name);
+
+// The first of those that exists; empty when none does.
 std::string app_find_file(const char* name);
 
 // A sentence for --help: the mode and the folders this run uses.

@@ -39,7 +39,16 @@ struct InstalledCopy {
   }
 };
 
-bool folder_is_empty(const std::string& dir) { return fs::is_empty(dir); }
+// What the program wrote into its working folder: everything but the two files the test
+// harness keeps its output in.
+std::vector<std::string> written_into(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    std::string name = entry.path().filename().string();
+    if (name != "stdout.txt" && name != "stderr.txt") names.push_back(name);
+  }
+  return names;
+}
 
 // Accepts the launcher's join and returns its HELLO line (empty on failure).
 std::string hello_of(LineServer& server) {
@@ -76,7 +85,7 @@ TEST(E2eInstalled, SettingsInXdgFoldersNothingInTheWorkingFolder) {
   ASSERT_EQ(stat(copy.settings_dir.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   EXPECT_NE(read_file(cfg).find("nick=DUKE\n"), std::string::npos) << read_file(cfg);
-  EXPECT_TRUE(folder_is_empty(p.dir()));
+  EXPECT_EQ(written_into(p.dir()), std::vector<std::string>{});
 
   // The next run reads them from there: the link joins with the saved name.
   std::ofstream(cfg, std::ios::trunc) << "nick=Zed\nexe=duke3d_w32.exe\n";
@@ -84,7 +93,7 @@ TEST(E2eInstalled, SettingsInXdgFoldersNothingInTheWorkingFolder) {
   hello = hello_of(server);
   EXPECT_NE(hello.find(" Zed"), std::string::npos) << hello;
   EXPECT_EQ(p.stop(15, kWait), 0);
-  EXPECT_TRUE(folder_is_empty(p.dir()));
+  EXPECT_EQ(written_into(p.dir()), std::vector<std::string>{});
 }
 
 TEST(E2eInvite, ConsoleJoinTakesALink) {

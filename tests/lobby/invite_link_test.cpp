@@ -92,6 +92,8 @@ TEST(InviteLink, MadeLinksReadBack) {
     char link[INVITE_LINK_MAX];
     bool made = invite_link_make(c.address, c.port, link, sizeof link);
     EXPECT_EQ(made, c.link[0] != '\0') << c.address;
-    if (made) EXPECT_STREQ(link, c.link);
+    if (made) {
+      EXPECT_STREQ(link, c.link);
+    }
   }
 }

@@ -45,9 +45,8 @@ const std::string& monospace_match() {
 }  // namespace
 
 std::vector<std::string> font_find_candidates() {
-  std::vector<std::string> paths;
-  std::string own = app_find_file("font.ttf");
-  if (!own.empty()) paths.push_back(own);
+  // All of them, found or not: a font.ttf put in place later in the run still counts.
+  std::vector<std::string> paths = app_read_paths("font.ttf");
   const std::string& matched = monospace_match();
   if (!matched.empty()) paths.push_back(matched);
   paths.push_back(kDejaVuMono);

@@ -8,9 +8,8 @@
 #include "platform/win32/utf16.h"
 
 std::vector<std::string> font_find_candidates() {
-  std::vector<std::string> paths;
-  std::string own = app_find_file("font.ttf");
-  if (!own.empty()) paths.push_back(own);
+  // All of them, found or not: a font.ttf put in place later in the run still counts.
+  std::vector<std::string> paths = app_read_paths("font.ttf");
   wchar_t windows[MAX_PATH] = L"";
   UINT n = GetWindowsDirectoryW(windows, MAX_PATH);
   if (n > 0 && n < MAX_PATH) {
@@ -23,7 +22,7 @@ std::vector<std::string> font_find_candidates() {
 }
 
 std::string font_search_text() {
-  std::string text = font_own_places();
-  for (const std::string& path : font_candidates()) text += ", " + path;
+  std::string text;
+  for (const std::string& path : font_candidates()) text += (text.empty() ? "" : ", ") + path;
   return text;
 }
