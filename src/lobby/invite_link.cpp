@@ -60,8 +60,8 @@ bool read_port(const char* begin, const char* end, char* out16, char* error, siz
   if (!digits || value < 1 || value > 65535) {
     return refuse(error, size, "the port is not a number from 1 to 65535:", begin, length);
   }
-  std::memcpy(out16, begin, length);
-  out16[length] = '\0';
+  // Leading zeros go: the port is the number, as the join field and the host show it.
+  std::snprintf(out16, 16, "%ld", value);
   return true;
 }
 

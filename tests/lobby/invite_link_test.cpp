@@ -18,6 +18,7 @@ TEST(InviteLink, TakesAnAddressAndAPortOnly) {
       {"talvex://join/[::ffff:192.0.2.1]:65535", "::ffff:192.0.2.1", "65535"},
       {"Talvex://Join/203.0.113.7/", "203.0.113.7", "23514"},  // as handlers may hand it over
       {"  talvex://join/203.0.113.7:23600\r\n", "203.0.113.7", "23600"},
+      {"talvex://join/203.0.113.7:03514", "203.0.113.7", "3514"},
   };
   for (const Case& c : cases) {
     InviteTarget t;
