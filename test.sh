@@ -7,7 +7,7 @@ set -uo pipefail
 cd "$(dirname "$0")"
 source tools/packages.sh
 source tools/build.sh
-ensure_packages $RUN_PACKAGES $TEST_PACKAGES || { echo "summary: 0 passed, 1 failed, 0 skipped"; exit 1; }
+ensure_packages $RUN_PACKAGES $TEST_PACKAGES $DEB_PACKAGES || { echo "summary: 0 passed, 1 failed, 0 skipped"; exit 1; }
 
 # No test may reach an outside service: every service setting points nowhere.
 export TALVEX_PUBLIC_IP_V4="" TALVEX_PUBLIC_IP_V6="" TALVEX_RESOLVER_V4="" TALVEX_RESOLVER_V6=""
@@ -65,6 +65,30 @@ else
   failed=$((failed + 1))
 fi
 
+# A script test: 0 passed, 77 skipped (its last line says why), anything else failed.
+run_script_test() {  # label, command...
+  local label=$1 started=$SECONDS
+  shift
+  echo "== $label"
+  local out rc
+  out=$("$@" 2>&1)
+  rc=$?
+  echo "$out"
+  echo "($label took $((SECONDS - started)) s)"
+  case $rc in
+    0) passed=$((passed + 1)) ;;
+    77) skipped=$((skipped + 1)); skip_lines+=("  $label: $(echo "$out" | tail -n 1)") ;;
+    *) failed=$((failed + 1)) ;;
+  esac
+}
+
+# The Debian package: built (lintian clean), installed, run, removed.
+run_script_test "Debian package build and lintian" tools/deb.sh
+deb=$(ls dist/talvex-launcher_*.deb 2>/dev/null | head -n 1)
+if [ -n "$deb" ]; then
+  run_script_test "Debian package install test" tools/deb_test.sh "$deb"
+fi
+
 if build build-asan all -DCMAKE_BUILD_TYPE=Debug -DTALVEX_SANITIZE=ON -DTALVEX_TESTS=ON; then
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     run_gtest "unit tests under ASan+UBSan" build-asan/talvex_tests --gtest_filter='-E2e*:TlsStreamServer.*'
@@ -104,6 +128,8 @@ if tools/windows.sh 2>&1 | tee build-win/windows.log; [ "${PIPESTATUS[0]}" -eq 0
   if [ -e "$WINEPREFIX/system.reg" ]; then
     run_gtest "Windows unit tests under Wine" build-win/talvex_tests.exe --gtest_filter='-TlsStreamServer.*'
     run_gtest "Windows end-to-end under Wine" build/talvex_tests --gtest_filter='E2eWindows*'
+    run_script_test "Windows installer under Wine" tools/windows_install_test.sh \
+      "$(ls dist/talvex-launcher-*-win64-setup.exe | head -n 1)"
   else
     echo "FAILED: Wine could not make its prefix (build-win/wineboot.log):"
     tail -n 20 build-win/wineboot.log

@@ -2,7 +2,9 @@
 RUN_PACKAGES="build-essential cmake pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig-dev fontconfig fonts-dejavu-core zenity libminiupnpc-dev libssl-dev"
 # The Windows build (tools/windows.sh): cross compilers with the posix thread model, Wine
 # for its tests, the tools that fetch the libraries' sources and pack the zip.
-WIN_PACKAGES="cmake gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 zip dpkg-dev imagemagick fonts-dejavu-core"
+WIN_PACKAGES="cmake gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 zip dpkg-dev imagemagick fonts-dejavu-core nsis"
+# The Debian package (tools/deb.sh) and the checks of what `cmake --install` lays out.
+DEB_PACKAGES="debhelper dpkg-dev lintian imagemagick desktop-file-utils appstream xdg-utils"
 TEST_PACKAGES="ccache openssl libgtest-dev googletest libbenchmark-dev xvfb xdotool x11-utils imagemagick xclip ngircd inspircd iproute2 clang-14 libclang-rt-14-dev lame miniupnpd miniupnpc nftables"
 
 # Installs only what is missing; apt-get update runs once, and only when needed. The

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the Windows x86-64 launcher on this Debian machine and packs it into
-# dist/talvex-launcher-<version>-win64.zip (one command):
+# dist/talvex-launcher-<version>-win64.zip (portable: a portable.txt beside the exe keeps
+# every file in the working folder) and dist/talvex-launcher-<version>-win64-setup.exe
+# (the per-user installer, made with NSIS from res/windows/talvex-launcher.nsi):
 #
-#   tools/windows.sh            the exe, the Windows test programs and the zip
+#   tools/windows.sh            the exe, the Windows test programs, the zip and the setup
 #
 # It installs the cross toolchain (mingw-w64, posix thread model: the win32 model has no
 # std::mutex in GCC 12), Wine for the tests and zip; builds SDL2, FreeType, SDL2_ttf,
@@ -147,6 +149,8 @@ package() {
   windows_readme | sed 's/$/\r/' >"$stage/README.txt"
   cp -r examples "$stage/examples"
   cp /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf "$stage/font.ttf"
+  printf 'This file keeps Talvex Launcher portable: settings and maps stay in the folder it\r\nis started from. Delete it to keep them in your user folders instead.\r\n' \
+    >"$stage/portable.txt"
   cp /usr/share/doc/fonts-dejavu-core/copyright "$stage/licenses/DejaVu.txt"
   cp "$(source_dir libsdl2)/LICENSE.txt" "$stage/licenses/SDL2.txt"
   cp "$(source_dir libsdl2-ttf)/LICENSE.txt" "$stage/licenses/SDL2_ttf.txt"
@@ -157,6 +161,21 @@ package() {
   rm -f "dist/$name.zip"
   (cd "$OUT/stage" && zip -qr9 -X "../../dist/$name.zip" "$name")
   echo "dist/$name.zip"
+  installer "$v" "$stage"
+}
+
+# dist/talvex-launcher-<version>-win64-setup.exe from the zip's files without portable.txt.
+installer() {
+  local v=$1 stage=$2 out log
+  out=$ROOT/dist/talvex-launcher-$v-win64-setup.exe
+  log=$OUT/installer.log
+  if ! makensis -V2 -DVERSION="$v" -DSTAGE="$ROOT/$stage" -DICON="$ROOT/$OUT/talvex.ico" \
+    -DOUTFILE="$out" res/windows/talvex-launcher.nsi >"$log" 2>&1; then
+    echo "the installer failed to build ($log):"
+    tail -n 20 "$log"
+    return 1
+  fi
+  echo "dist/$(basename "$out") ($(du -k "$out" | cut -f1) KiB)"
 }
 
 # The README's section for Windows players, "## On Windows", up to the next section.

@@ -36,6 +36,7 @@ struct AppState {
   int cli_join_request = 0;
   int cli_auto_ready = 0;
   int cli_ready_done = 0;
+  int link_join_request = 0;  // an invite link started the program: join from the window
   char console_line[64] = {0};
   int console_len = 0;
   int return_to_irc = 0;

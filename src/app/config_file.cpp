@@ -2,17 +2,17 @@
 // and keys it lacks keep their defaults, so older and newer files both load.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app/ascii_text.h"
 #include "app/settings.h"
 #include "app/window_size.h"
+#include "platform/app_folders.h"
 #include "platform/file_replace.h"
 #include "platform/files.h"
 #include "platform/text_copy.h"
 
 namespace {
-
-const char CONFIG_FILE[] = "launcher.cfg";
 
 bool is_trailing_junk(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
 
@@ -54,7 +54,8 @@ void config_load_from_stream(FILE* file) {
 }
 
 void config_load() {
-  FILE* file = file_open(CONFIG_FILE, "rb");
+  std::string path = app_settings_file();
+  FILE* file = path.empty() ? nullptr : file_open(path.c_str(), "rb");
   if (!file) return;
   config_load_from_stream(file);
   std::fclose(file);
@@ -76,12 +77,14 @@ int config_write_to_stream(FILE* file) {
 void config_save() {
   // Written beside the old file and renamed over it, so that a failed or interrupted write
   // never leaves a truncated launcher.cfg behind.
-  char temp_path[64];
-  FILE* file = file_replace_begin(CONFIG_FILE, temp_path, sizeof(temp_path));
+  std::string path = app_settings_file();
+  if (path.empty() || !app_make_settings_dir()) return;
+  char temp_path[4096];
+  FILE* file = file_replace_begin(path.c_str(), temp_path, sizeof(temp_path));
   if (!file) return;
   if (config_write_to_stream(file) != 0) {
     file_replace_abort(file, temp_path);
     return;
   }
-  file_replace_commit(file, temp_path, CONFIG_FILE);
+  file_replace_commit(file, temp_path, path.c_str());
 }

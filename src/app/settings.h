@@ -37,7 +37,7 @@ extern Settings g_settings;
 // TALVEX_IRC_SERVER / TALVEX_IRC_PORT when those are set).
 void settings_reset_defaults();
 
-// launcher.cfg in the working directory. Saving writes a temporary file beside it and
+// launcher.cfg in the settings folder (the working folder when portable). Saving writes a temporary file beside it and
 // renames it into place, so a failed save leaves the previous file untouched.
 void config_load();
 void config_save();

@@ -1,5 +1,6 @@
-// The command line: "host exe [game args]" or "join address[:port] exe", with "-name NAME",
-// "-password TEXT" and, for a join, "-port N" (its UDP game port).
+// The command line: "host exe [game args]", "join address[:port] exe" (or an invite link
+// for the address), with "-name NAME", "-password TEXT" and, for a join, "-port N" (its
+// UDP game port); or an invite link alone, which the window joins.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "app/settings.h"
 #include "app/message_log.h"
 #include "console/console.h"
+#include "lobby/invite_link.h"
 #include "lobby/map_transfer.h"
 #include "lobby/player_table.h"
 #include "net/address_text.h"
@@ -98,12 +100,21 @@ void apply_game_port(const char* text) {
   text_copy(g_settings.game_port, sizeof g_settings.game_port, text);
 }
 
-void apply_join(char** argv, const Options& o) {
+// The join target from "address[:port]" or an invite link; false (error filled) for a
+// refused link, which leaves the settings as they were.
+bool apply_join_target(const char* text, char* error, size_t error_size) {
   char address[96] = "";
   char port[16];
   text_copy(port, sizeof(port), g_settings.join_lobby_port);
-  parse_pasted_endpoint(argv[2], address, port);
-  strip_brackets(address);
+  if (invite_link_claims(text)) {
+    InviteTarget target;
+    if (!invite_link_parse(text, &target, error, error_size)) return false;
+    text_copy(address, sizeof address, target.address);
+    text_copy(port, sizeof port, target.port);
+  } else {
+    parse_pasted_endpoint(text, address, port);
+    strip_brackets(address);
+  }
   if (address[0] && looks_like_ipv6(address)) {
     text_copy(g_settings.join_ipv6, sizeof(g_settings.join_ipv6), address);
     g_settings.join_family = 6;
@@ -112,6 +123,11 @@ void apply_join(char** argv, const Options& o) {
     g_settings.join_family = 4;
   }
   text_copy(g_settings.join_lobby_port, sizeof(g_settings.join_lobby_port), port);
+  return true;
+}
+
+bool apply_join(char** argv, const Options& o, char* error, size_t error_size) {
+  if (!apply_join_target(argv[2], error, error_size)) return false;
   text_copy(g_settings.exe_path, sizeof(g_settings.exe_path), argv[3]);
   if (o.password_at >= 0) {
     text_copy(g_settings.join_password, sizeof g_settings.join_password, argv[o.password_at + 1]);
@@ -119,14 +135,28 @@ void apply_join(char** argv, const Options& o) {
   if (o.port_at >= 0) apply_game_port(argv[o.port_at + 1]);
   g_app.cli_join_request = 1;
   g_app.cli_auto_ready = 1;
+  return true;
 }
 
 }  // namespace
 
-void command_line_apply(int argc, char** argv) {
-  if (argc < 2 || !argv) return;
+bool command_line_apply(int argc, char** argv, char* error, size_t error_size) {
+  char unused[8];
+  if (!error || error_size == 0) {
+    error = unused;
+    error_size = sizeof unused;
+  }
+  error[0] = '\0';
+  if (argc < 2 || !argv) return true;
   for (int i = 0; i < argc; ++i) {
-    if (!argv[i]) return;
+    if (!argv[i]) return true;
+  }
+  // A link the system hands over (a click in a browser or a chat): the window's join
+  // with the saved name and game.
+  if (argc == 2 && invite_link_claims(argv[1])) {
+    if (!apply_join_target(argv[1], error, error_size)) return false;
+    g_app.link_join_request = 1;
+    return true;
   }
   Options o;
   o.name_at = argc >= 4 ? find_option(argc, argv, "-name") : -1;
@@ -136,6 +166,7 @@ void command_line_apply(int argc, char** argv) {
     apply_host(argc, argv, o);
   } else if (ascii_equals_nocase(argv[1], "join") && argc >= 4) {
     o.port_at = find_option(argc, argv, "-port");
-    apply_join(argv, o);
+    return apply_join(argv, o, error, error_size);
   }
+  return true;
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+
 #include "app/console_print.h"
 
 // Console mode: the terminal the program was started from, beside the window.
@@ -9,5 +11,7 @@ void console_stop();  // restores the terminal; safe to call more than once
 
 
 // Applies "host exe [args]" or "join address[:port] exe" and "-name NAME" to the
-// settings and the console requests.
-void command_line_apply(int argc, char** argv);
+// settings and the console requests, or an invite link alone to the settings and the
+// window's join request. False when an invite link was refused: error then says what
+// was refused, and nothing was applied.
+bool command_line_apply(int argc, char** argv, char* error = nullptr, size_t error_size = 0);

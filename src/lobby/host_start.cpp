@@ -8,6 +8,7 @@
 #include "app/navigation.h"
 #include "irc/irc_ops.h"
 #include "lobby/host_links.h"
+#include "lobby/invite_link.h"
 #include "lobby/lobby_ops.h"
 #include "lobby/player_table.h"
 #include "lobby/lobby_protocol.h"
@@ -75,6 +76,24 @@ void fill_own_slot() {
   text_copy(g_lobby.room_exe, sizeof g_lobby.room_exe, exe_file_name(g_settings.exe_path));
 }
 
+// The invite links of the addresses shared so far, one per family, so that a later,
+// better address (the public one) is printed again and an unchanged one is not.
+char g_invited_v4[64];
+char g_invited_v6[96];
+
+void log_invite(const char* address, char* invited, size_t invited_size) {
+  char link[INVITE_LINK_MAX];
+  if (!address[0] || std::string_view(address) == invited) return;
+  if (!invite_link_make(address, g_lobby.lobby_port, link, sizeof link)) return;
+  text_copy(invited, invited_size, address);
+  chat_log_add("-- invite: %s --", link);
+}
+
+void log_invites() {
+  if (own_ipv4_known()) log_invite(own_ipv4, g_invited_v4, sizeof g_invited_v4);
+  log_invite(own_ipv6, g_invited_v6, sizeof g_invited_v6);
+}
+
 void log_summary() {
   const char* kind = g_lobby.listening_v4 && g_lobby.listening_v6 ? "IPv4 + IPv6"
                      : g_lobby.listening_v6                        ? "IPv6 only"
@@ -91,6 +110,8 @@ void log_summary() {
     }
   }
   chat_log_add("*** share the matching IP+PORT with your peers ***");
+  g_invited_v4[0] = g_invited_v6[0] = '\0';
+  log_invites();
 }
 }  // namespace
 
@@ -157,5 +178,6 @@ void host_public_address_arrived() {
     text_copy(g_players.slots[k].ipv4, sizeof g_players.slots[k].ipv4, own_ipv4);
     broadcast_table();
   }
+  log_invites();
   if (g_app.return_to_irc && irc_in_channel()) room_announce();
 }

@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
 #include "app/settings.h"
 #include "lobby/map_transfer.h"
+#include "platform/app_folders.h"
 #include "platform/file_store.h"
 #include "platform/files.h"
 #include "platform/text_copy.h"
@@ -89,7 +91,10 @@ bool map_target_path(const char* name, char* out260) {
   }
   if (!exe_dir(dir)) {
     text_copy(out260, MAP_PATH_SIZE, name);
-    return std::strlen(name) < MAP_PATH_SIZE;
+    if (app_folders().portable) return std::strlen(name) < MAP_PATH_SIZE;
+    // An installed launcher writes nothing into the working folder.
+    std::string own = app_received_maps_dir();
+    return !own.empty() && path_join(out260, MAP_PATH_SIZE, own.c_str(), name);
   }
   char sub[MAP_PATH_SIZE];
   for (const char* folder : {"maps", "mapas"}) {

@@ -58,7 +58,9 @@ bool is_safe_map_name(const char* name);
 
 // Where a map of that name belongs here: the maps_dir setting (created when missing),
 // else "maps" or "mapas" beside the executable, else the executable's folder, else the
-// bare name. Always fills out260; false when the full path did not fit (out is cut).
+// bare name (portable) or the maps folder in the player's data folder (installed).
+// Always fills out260; false when the full path did not fit (out is cut) or the data
+// folder cannot be made.
 bool map_target_path(const char* name, char* out260);
 
 // Starts sending the file to one client (occupied, authenticated, with a socket): true

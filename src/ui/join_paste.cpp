@@ -5,6 +5,7 @@
 #include "app/endpoint_text.h"
 #include "app/settings.h"
 #include "app/status_line.h"
+#include "lobby/invite_link.h"
 #include "lobby/player_table.h"
 #include "net/address_text.h"
 #include "platform/text_copy.h"
@@ -19,8 +20,19 @@ int join_paste_endpoint(const char* pasted, bool port_anyway) {
   char host[96] = {0};
   char port[16];
   text_copy(port, sizeof port, g_settings.join_lobby_port);
-  parse_pasted_endpoint(pasted, host, port);
-  strip_brackets(host);
+  if (invite_link_claims(pasted)) {
+    InviteTarget target;
+    char error[160];
+    if (!invite_link_parse(pasted, &target, error, sizeof error)) {
+      status_set("%s", error);
+      return 0;
+    }
+    text_copy(host, sizeof host, target.address);
+    text_copy(port, sizeof port, target.port);
+  } else {
+    parse_pasted_endpoint(pasted, host, port);
+    strip_brackets(host);
+  }
   if (!host[0]) {
     if (port_anyway) text_copy(g_settings.join_lobby_port, sizeof g_settings.join_lobby_port, port);
     return 0;

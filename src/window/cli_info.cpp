@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/app_folders.h"
 #include "window/app_window.h"
 
 namespace {
@@ -57,7 +58,7 @@ const char kUsage[] =
     "  TALVEX_GRP_TABLE      names of DUKE3D.GRP files by size (SIZE=NAME,...; for tests)\n"
     "  TALVEX_GAME_PORT      own UDP game port at start (default: 23513)\n"
     "\n"
-    "Files in the working directory:\n"
+    "Files (see Folders below for where they are):\n"
     "  launcher.cfg          settings (nick, exe, mapsdir, irc_nick); read at start,\n"
     "                        written at exit\n"
     "  font.ttf              font used instead of the system's monospace font\n"
@@ -68,13 +69,24 @@ const char kUsage[] =
     "  netlist.txt           written into the game's folder before each launch\n"
     "  DUKE3D.GRP            the game's data, looked for in the game's folder before\n"
     "                        each launch\n"
-    "  maps folder           received map files are stored there\n";
+    "  maps folder           received map files are stored there\n"
+    "\n"
+    "Folders:\n"
+    "  portable   when the working folder holds launcher.cfg or portable.txt stands\n"
+    "             beside the executable: every file above is in the working folder\n"
+    "  installed  otherwise: settings in $XDG_CONFIG_HOME/talvex-launcher (Windows:\n"
+    "             %APPDATA%\\Talvex Launcher), received maps in\n"
+    "             $XDG_DATA_HOME/talvex-launcher/maps (Windows: %LOCALAPPDATA%\\Talvex\n"
+    "             Launcher\\maps), sounds and font.ttf from there or from\n"
+    "             <prefix>/share/talvex-launcher (Windows: the executable's folder);\n"
+    "             nothing is written to the working folder\n";
 }  // namespace
 
 int cli_info_handle(int argc, char** argv) {
   if (argc != 2) return 0;
   if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
     std::fputs(kUsage, stdout);
+    std::fputs(app_folders_text().c_str(), stdout);
     return 1;
   }
   if (std::strcmp(argv[1], "--version") == 0) {

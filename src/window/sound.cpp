@@ -8,8 +8,10 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <string>
+
+#include "platform/app_folders.h"
 #include "platform/clock.h"
-#include "platform/files.h"
 
 namespace {
 enum Channel { CHAT_0 = 0, CHAT_1 = 1, STARTUP = 2, ALERT = 3, CHANNELS = 4 };
@@ -41,10 +43,12 @@ bool open_audio() {
   return true;
 }
 
-// The decoded file, or null when it is missing or cannot be decoded.
+// The decoded file from the read-only folders, or null when it is missing or cannot be
+// decoded.
 Mix_Chunk* load_cue(const char* file) {
-  if (!file_exists(file) || !open_audio()) return nullptr;
-  return Mix_LoadWAV(file);
+  std::string path = app_find_file(file);
+  if (path.empty() || !open_audio()) return nullptr;
+  return Mix_LoadWAV(path.c_str());
 }
 
 void free_chunk(Mix_Chunk** chunk) {

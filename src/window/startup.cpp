@@ -122,6 +122,15 @@ SDL_Window* create_window() {
   return window;
 }
 
+// An invite link opens the join screen with its address and joins at once; a host with
+// a password asks for it through the usual challenge.
+void start_link_request() {
+  if (!g_app.link_join_request) return;
+  g_app.link_join_request = 0;
+  g_app.screen = JOIN_CFG;
+  client_connect();
+}
+
 void start_console_request() {
   if (!g_app.cli_host_request && !g_app.cli_join_request) return;
   console_start();
@@ -163,7 +172,11 @@ int startup_run(int argc, char** argv) {
   sound_startup();
   sound_open_chat_cues();
   SDL_StartTextInput();
-  command_line_apply(argc, argv);
+  char refusal[200];
+  if (!command_line_apply(argc, argv, refusal, sizeof refusal)) {
+    return startup_fail("Talvex Launcher", refusal);
+  }
   start_console_request();
+  start_link_request();
   return 0;
 }

@@ -73,6 +73,7 @@ TEST(E2eConsoleStory, AJoinsTerminalTellsEveryEvent) {
   EXPECT_TRUE(ann.p.wait_stdout(
       "[LOBBY] -- public address lookup is off (TALVEX_PUBLIC_IP_V4 and _V6 empty) --\n", kWait));
   EXPECT_TRUE(ann.p.wait_stdout("[LOBBY] *** YOUR IPv4: 10.77.0.1 ***\n", kWait));
+  EXPECT_TRUE(ann.p.wait_stdout("[LOBBY] -- invite: talvex://join/10.77.0.1:23514 --\n", kWait));
   EXPECT_EQ(ann.p.stdout_text().find("fetching"), std::string::npos) << ann.p.stdout_text();
   EXPECT_EQ(ann.p.stdout_text().find("using LAN IPv4"), std::string::npos);
 

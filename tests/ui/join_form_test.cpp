@@ -49,6 +49,16 @@ TEST_F(JoinForm, PastedAddresses) {
       {" 192.168.1.4:30000\nsecond line", 4, "192.168.1.4", "", "30000",
        "PASTED IPv4 -> 192.168.1.4 : 30000"},
       {":24000", 4, "", "", "24000", "READY."},  // only the port changes
+      {"talvex://join/203.0.113.7:24000\n", 4, "203.0.113.7", "", "24000",
+       "PASTED IPv4 -> 203.0.113.7 : 24000"},
+      {"TALVEX://JOIN/[2001:db8::7]", 6, "", "2001:db8::7", "23514",
+       "PASTED IPv6 -> 2001:db8::7 : 23514"},
+      // A refused link changes nothing, the port included.
+      {"talvex://join/10.0.0.9:24000?password=x", 4, "", "", "23514",
+       "invite link refused: it carries a query \"?password=x\""},
+      {"talvex://join/lobby.example:24000", 4, "", "", "23514",
+       "invite link refused: not an IPv4 address or a bracketed IPv6 address (names are not "
+       "looked up): \"lobby.example\""},
   };
   for (const Case& c : cases) {
     SetUp();

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/app_folders.h"
 #include "platform/font_files.h"
 
 namespace {
@@ -44,7 +45,8 @@ const std::string& monospace_match() {
 }  // namespace
 
 std::vector<std::string> font_find_candidates() {
-  std::vector<std::string> paths = {"font.ttf"};
+  // All of them, found or not: a font.ttf put in place later in the run still counts.
+  std::vector<std::string> paths = app_read_paths("font.ttf");
   const std::string& matched = monospace_match();
   if (!matched.empty()) paths.push_back(matched);
   paths.push_back(kDejaVuMono);
@@ -54,7 +56,7 @@ std::vector<std::string> font_find_candidates() {
 
 std::string font_search_text() {
   const std::string& matched = monospace_match();
-  return "font.ttf in the working directory, fontconfig's match for \"monospace\" (" +
+  return font_own_places() + ", fontconfig's match for \"monospace\" (" +
          (matched.empty() ? std::string("none") : matched) + "), " + kDejaVuMono + ", " +
          kLiberationMono;
 }
