@@ -40,6 +40,8 @@ struct GameFingerprints {
   FileFingerprint grp;
   FileFingerprint map;
 };
-// Same state, and for hashed files the same digest.
+// Two players hold the same file: both hashed with the same digest, or both without it.
+// An unreadable file is the same as none, not even another unreadable one.
 bool fingerprint_same_file(const FileFingerprint& a, const FileFingerprint& b);
+// The same report (same states, same digests): nothing new to tell or to act on.
 bool game_fingerprints_equal(const GameFingerprints& a, const GameFingerprints& b);

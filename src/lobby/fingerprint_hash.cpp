@@ -69,7 +69,7 @@ FileFingerprint fingerprint_file(const char* path) {
   if (!path || !path[0] || !file_exists(path)) return with_state(FP_MISSING, 0);
   std::string key(path);
   for (int attempt = 0; attempt < HASH_TRIES; ++attempt) {
-    FILE* file = std::fopen(path, "rb");
+    FILE* file = file_open(path, "rb");
     FileStamp before{};
     if (!file) return with_state(FP_UNREADABLE, 0);
     if (!fs_file_stamp(file, &before)) {
@@ -101,12 +101,18 @@ void fingerprint_cache_clear() {
   g_cache.clear();
 }
 
-bool fingerprint_same_file(const FileFingerprint& a, const FileFingerprint& b) {
+namespace {
+bool same_report(const FileFingerprint& a, const FileFingerprint& b) {
   if (a.state != b.state) return false;
   return a.state != FP_HASHED || std::strcmp(a.hex, b.hex) == 0;
 }
+}  // namespace
+
+bool fingerprint_same_file(const FileFingerprint& a, const FileFingerprint& b) {
+  // Two files nobody could read may hold anything.
+  return a.state != FP_UNREADABLE && same_report(a, b);
+}
 
 bool game_fingerprints_equal(const GameFingerprints& a, const GameFingerprints& b) {
-  return fingerprint_same_file(a.exe, b.exe) && fingerprint_same_file(a.grp, b.grp) &&
-         fingerprint_same_file(a.map, b.map);
+  return same_report(a.exe, b.exe) && same_report(a.grp, b.grp) && same_report(a.map, b.map);
 }

@@ -35,6 +35,25 @@ void add_grp_part(const FileFingerprint& theirs, const FileFingerprint& host, ch
   add_part(out, size, part);
 }
 
+// A file that could not be read is a difference whatever the other side holds, and it
+// says whose it is. False when both sides could be read.
+bool add_unreadable_part(const char* what, const FileFingerprint& theirs,
+                         const FileFingerprint& host, char* out, size_t size) {
+  bool theirs_unreadable = theirs.state == FP_UNREADABLE;
+  bool host_unreadable = host.state == FP_UNREADABLE;
+  if (!theirs_unreadable && !host_unreadable) return false;
+  char part[64];
+  if (theirs_unreadable && host_unreadable) {
+    std::snprintf(part, sizeof part, "(!) %s unreadable on both sides", what);
+  } else if (theirs_unreadable) {
+    std::snprintf(part, sizeof part, "(!) %s unreadable", what);
+  } else {
+    std::snprintf(part, sizeof part, "(!) host's %s unreadable", what);
+  }
+  add_part(out, size, part);
+  return true;
+}
+
 void short_hash(const FileFingerprint& f, char* out, size_t size) {
   if (f.state == FP_HASHED) {
     std::snprintf(out, size, "%.8s", f.hex);
@@ -56,10 +75,18 @@ void fingerprint_row_mark(int k, char* out, size_t size) {
   }
   const GameFingerprints& theirs = g_fp_rows[k].fp;
   const GameFingerprints& host = g_fp_rows[h].fp;
-  if (!fingerprint_same_file(theirs.exe, host.exe)) add_part(out, size, "(!) exe differs");
-  if (!fingerprint_same_file(theirs.grp, host.grp)) add_grp_part(theirs.grp, host.grp, out, size);
+  if (!add_unreadable_part("exe", theirs.exe, host.exe, out, size) &&
+      !fingerprint_same_file(theirs.exe, host.exe)) {
+    add_part(out, size, "(!) exe differs");
+  }
+  if (!add_unreadable_part("GRP", theirs.grp, host.grp, out, size) &&
+      !fingerprint_same_file(theirs.grp, host.grp)) {
+    add_grp_part(theirs.grp, host.grp, out, size);
+  }
   // Without the host's map there is nothing this player could match.
-  if (host.map.state == FP_HASHED && !fingerprint_same_file(theirs.map, host.map)) {
+  if (host.map.state != FP_HASHED && host.map.state != FP_UNREADABLE) return;
+  if (!add_unreadable_part("map", theirs.map, host.map, out, size) &&
+      !fingerprint_same_file(theirs.map, host.map)) {
     add_part(out, size, theirs.map.state == FP_MISSING ? "(!) map missing" : "(!) map differs");
   }
 }

@@ -11,6 +11,11 @@ void fingerprint_tick();
 // A FINGERPRINT line: on the host from the player in slot k, on a client from the host.
 void fingerprint_host_line(int k, const char* arg);
 void fingerprint_client_line(const char* arg);
+// Host: seat k was freed. Whoever takes it next starts with no report, nothing sent and
+// nothing told.
+void fingerprint_slot_freed(int k);
+// Host: a map file (path as opened) began to stream to slot k.
+void fingerprint_map_streamed(int k, const char* path);
 // The lobby ended: every report and the own result are forgotten.
 void fingerprint_reset();
 
@@ -19,8 +24,10 @@ void fingerprint_reset();
 // launcher), empty when the same or when there is nothing to compare yet.
 void fingerprint_row_mark(int k, char* out, size_t size);
 
-// Host, before starting: true (and a warning in the log) the first time a start is asked
-// for while some player's files differ; the next start goes ahead.
+// Host, before starting: true (and a warning in the log) when a start is asked for while
+// some player's files differ and these differences were not the ones just warned about;
+// a start asked for again with the same differences goes ahead, and the start after it
+// warns again.
 bool fingerprint_hold_launch();
 
 // Readable summary of the own files for the match report: "exe [1a2b3c4d], GRP

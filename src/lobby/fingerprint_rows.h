@@ -9,10 +9,13 @@ struct FingerprintRow {
   char name[24];          // the player the report belongs to
   GameFingerprints fp;
   uint32_t acted_at;      // host: when a report from this player was last acted on
+  bool pending;           // host: the newest report that came sooner, acted on when due
+  GameFingerprints pending_fp;
   char logged[128];       // the mark last said in the chat log
   char map_sent[41];      // host: the map digest this player was last sent
   bool told;              // host: this player got the reports already in
   char told_name[24];
+  char map_streamed[260];  // host: the selected map's path as a stream of it to him began
 };
 extern FingerprintRow g_fp_rows[MAX_PLAYERS];
 
@@ -25,6 +28,9 @@ bool fingerprint_row_known(int k);
 int fingerprint_host_row();
 bool fingerprint_own_known();
 const GameFingerprints& fingerprint_own();
+
+// Host: the own result is of the files in effect now (not of a selection since changed).
+bool fingerprint_own_current();
 
 void fingerprint_log_changes();
 void fingerprint_send_missing_maps();

@@ -42,6 +42,7 @@ OwnPaths g_hashing;       // the paths the running job hashes
 OwnPaths g_hashed;        // the paths of the last result
 uint32_t g_started_at = 0;
 bool g_own_known = false;
+bool g_own_current = false;  // g_own is of the paths in effect now
 GameFingerprints g_own{};
 // Client: what was last reported, on which link, when.
 bool g_reported = false;
@@ -118,15 +119,19 @@ void collect_and_restart() {
     g_own_known = true;
     if (changed) own_changed();
   }
-  if (g_worker.running()) return;
   OwnPaths paths = current_paths();
   bool stale = !(paths == g_hashed) || !g_own_known;
+  g_own_current = !stale;
+  if (g_worker.running()) return;
   if (stale || clock_ms() - g_started_at >= RECHECK_MS) start_hashing(paths);
 }
 
 void client_report() {
   int me = g_lobby.my_index;
-  if (!g_own_known || me < 0 || me >= MAX_PLAYERS || g_lobby.host_link == NET_NO_SOCKET) return;
+  if (!g_own_current || me < 0 || me >= MAX_PLAYERS || g_lobby.host_link == NET_NO_SOCKET) return;
+  // The host sends the selected map before the table: with the own row in, a report
+  // hashed now tells of the map this lobby plays, not of none.
+  if (!g_players.slots[me].in_use || !g_players.slots[me].is_local) return;
   if (!g_fp_rows[me].known) store_row(me, g_own);
   bool same = g_reported && g_reported_link == g_lobby.host_link &&
               game_fingerprints_equal(g_reported_fp, g_own);
@@ -140,6 +145,48 @@ void client_report() {
   g_reported_fp = g_own;
   g_reported_link = g_lobby.host_link;
   g_reported_at = now;
+}
+
+// Who differs in what, one line per player; names gets the players' names.
+std::string differences_now(std::string* names) {
+  std::string differences;
+  for (int k = 0; k < MAX_PLAYERS; ++k) {
+    char mark[FINGERPRINT_MARK_SIZE];
+    fingerprint_row_mark(k, mark, sizeof mark);
+    if (std::strncmp(mark, "(!)", 3) != 0) continue;
+    if (names) *names += std::string(names->empty() ? "" : ", ") + g_players.slots[k].name;
+    differences += std::to_string(k) + " " + g_players.slots[k].name + " " + mark + "\n";
+  }
+  return differences;
+}
+
+bool report_due(const FingerprintRow& row, uint32_t now) {
+  return row.acted_at == 0 || now - row.acted_at >= REPORT_ACT_MS;
+}
+
+void act_on_report(int k, const GameFingerprints& fp) {
+  FingerprintRow& row = g_fp_rows[k];
+  row.acted_at = clock_ms();
+  if (row.acted_at == 0) row.acted_at = 1;  // 0 means "never"
+  row.pending = false;
+  if (fingerprint_row_known(k) && game_fingerprints_equal(fp, row.fp)) return;
+  store_row(k, fp);
+  send_row(-1, k);
+}
+
+// Host: a report held back by the interval is the player's newest; a client says it
+// only once, so it is acted on as soon as the interval allows.
+void act_on_pending_reports() {
+  uint32_t now = clock_ms();
+  for (int k = 0; k < MAX_PLAYERS; ++k) {
+    FingerprintRow& row = g_fp_rows[k];
+    if (!row.pending || !report_due(row, now)) continue;
+    if (host_slot_listening(k)) {
+      act_on_report(k, row.pending_fp);
+    } else {
+      row.pending = false;
+    }
+  }
 }
 
 // Host: a player who greeted since learns every report already in.
@@ -184,6 +231,9 @@ void fingerprint_tick() {
   collect_and_restart();
   if (g_lobby.hosting) {
     if (g_own_known && !fingerprint_row_known(g_lobby.my_index)) own_changed();
+    act_on_pending_reports();
+    // Differences that went away and came back are new again.
+    if (!g_warned.empty() && differences_now(nullptr) != g_warned) g_warned.clear();
     host_tell_new_players();
     fingerprint_send_missing_maps();
   } else {
@@ -195,15 +245,27 @@ void fingerprint_tick() {
 void fingerprint_host_line(int k, const char* arg) {
   if (k < 0 || k >= MAX_PLAYERS || k == g_lobby.my_index) return;
   FingerprintRow& row = g_fp_rows[k];
-  uint32_t now = clock_ms();
-  if (row.acted_at != 0 && now - row.acted_at < REPORT_ACT_MS) return;
   int claimed = -1;
   GameFingerprints fp;
   if (!fingerprint_parse(arg, &claimed, &fp)) return;
-  row.acted_at = now;
-  if (fingerprint_row_known(k) && game_fingerprints_equal(fp, row.fp)) return;
-  store_row(k, fp);
-  send_row(-1, k);
+  if (report_due(row, clock_ms())) {
+    act_on_report(k, fp);
+    return;
+  }
+  // Too soon after the last one: kept, and a newer one replaces it.
+  row.pending = true;
+  row.pending_fp = fp;
+}
+
+void fingerprint_slot_freed(int k) {
+  if (k < 0 || k >= MAX_PLAYERS) return;
+  g_fp_rows[k] = FingerprintRow{};
+  redraw_request();
+}
+
+void fingerprint_map_streamed(int k, const char* path) {
+  if (k < 0 || k >= MAX_PLAYERS || !g_lobby.hosting) return;
+  text_copy(g_fp_rows[k].map_streamed, sizeof g_fp_rows[k].map_streamed, path);
 }
 
 void fingerprint_client_line(const char* arg) {
@@ -225,6 +287,7 @@ void fingerprint_reset() {
   g_worker.abandon();
   for (FingerprintRow& row : g_fp_rows) row = FingerprintRow{};
   g_own_known = false;
+  g_own_current = false;
   g_hashed = OwnPaths{};
   g_reported = false;
   g_reported_link = NET_NO_SOCKET;
@@ -235,20 +298,19 @@ bool fingerprint_busy() { return g_worker.running(); }
 
 bool fingerprint_own_known() { return g_own_known; }
 
+bool fingerprint_own_current() { return g_own_current; }
+
 const GameFingerprints& fingerprint_own() { return g_own; }
 
 bool fingerprint_hold_launch() {
-  std::string differences;
-  for (int k = 0; k < MAX_PLAYERS; ++k) {
-    char mark[FINGERPRINT_MARK_SIZE];
-    fingerprint_row_mark(k, mark, sizeof mark);
-    if (std::strncmp(mark, "(!)", 3) != 0) continue;
-    if (!differences.empty()) differences += ", ";
-    differences += g_players.slots[k].name;
+  std::string names;
+  std::string differences = differences_now(&names);
+  if (differences.empty() || differences == g_warned) {
+    // This start goes ahead: the next one is warned about again.
+    g_warned.clear();
+    return false;
   }
-  if (differences.empty() || differences == g_warned) return false;
   g_warned = differences;
-  chat_log_add("!! NOT THE SAME FILES: %s - press PLAY again to start anyway !!",
-               differences.c_str());
+  chat_log_add("!! NOT THE SAME FILES: %s - press PLAY again to start anyway !!", names.c_str());
   return true;
 }

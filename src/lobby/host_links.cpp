@@ -6,6 +6,7 @@
 #include "app/app_state.h"
 #include "app/console_print.h"
 #include "app/message_log.h"
+#include "lobby/fingerprint_ops.h"
 #include "lobby/host_map_relay.h"
 #include "lobby/host_strangers.h"
 #include "lobby/link_out.h"
@@ -59,6 +60,7 @@ void host_link_clear(int k) {
 void host_release_slot(int k) {
   if (!valid_index(k)) return;
   host_map_slot_gone(k);
+  fingerprint_slot_freed(k);
   // A last line (DENY, QUIT) still goes out when the socket has room for it.
   if (!g_dead[k]) link_flush_now(k);
   link_forget(k);

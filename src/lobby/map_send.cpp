@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/message_log.h"
+#include "lobby/fingerprint_ops.h"
 #include "lobby/host_links.h"
 #include "lobby/host_map_relay.h"
 #include "platform/files.h"
@@ -84,6 +85,7 @@ bool start_slot_stream(int slot, const char* path, bool then_map, int round) {
     chat_log_add("!! send: unsafe filename %s", name);
   } else {
     map_stream_begin(slot, file, name, size, s.name[0] ? s.name : "peer", then_map, round);
+    fingerprint_map_streamed(slot, path);
     return true;
   }
   std::fclose(file);

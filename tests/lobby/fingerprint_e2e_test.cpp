@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "support/match_lan.h"
@@ -77,14 +78,15 @@ TEST(E2eFingerprint, MapFromHostCommandLineReachesPlayersByItself) {
   m.host_args = {"-map", "dm.map"};
   m.prepare = [&](int i, LauncherProcess& p) {
     if (i == 0) write_file(p.dir() + "/game/dm.map", host_map);
-    // Cy has a map of that name with other content; Bob has none.
+    // Cy has a map of that name with other content; Bob has none; Dee has the host's.
     if (i == 2) write_file(p.dir() + "/game/dm.map", "Cy's own dm.map");
+    if (i == 3) write_file(p.dir() + "/game/dm.map", host_map);
   };
-  START_OR_SKIP(m, 3, kGrpTable);
+  START_OR_SKIP(m, 4, kGrpTable);
   EXPECT_TRUE(m.host().wait_log("-- MAP SELECTED: dm.map --", 5000)) << m.host().log();
   EXPECT_TRUE(m.host().wait_log("-- sending dm.map to Bob: they lack it --", 10000)) << m.host().log();
-  // Its first report may come before it learned the selection: "lack" or "differs".
-  EXPECT_TRUE(m.host().wait_log("-- sending dm.map to Cy: ", 10000)) << m.host().log();
+  // Its first report is of the selected map: it was hashed once the selection was known.
+  EXPECT_TRUE(m.host().wait_log("-- sending dm.map to Cy: theirs differs --", 10000)) << m.host().log();
   EXPECT_TRUE(m.host().wait_log("-- Bob now runs the host's files --", 10000)) << m.host().log();
   EXPECT_TRUE(m.host().wait_log("-- Cy now runs the host's files --", 10000)) << m.host().log();
   EXPECT_EQ(read_file(m.game_dir(1) + "/dm.map"), host_map);
@@ -96,15 +98,54 @@ TEST(E2eFingerprint, MapFromHostCommandLineReachesPlayersByItself) {
   ASSERT_EQ(hosts.rfind("dm.map [", 0), 0u) << m.host().log();
   std::string digest = hosts.substr(hosts.size() - 10);
   EXPECT_EQ(reported_map(*m.players[1]), hosts);
+  EXPECT_EQ(reported_map(*m.players[3]), hosts);
   std::string cys = reported_map(*m.players[2]);
   EXPECT_EQ(cys, "dm-" + digest.substr(1, 8) + ".map " + digest) << m.players[2]->log();
   EXPECT_EQ(read_file(m.game_dir(2) + "/dm-" + digest.substr(1, 8) + ".map"), host_map);
-  // Every game was given the host's content, once.
-  for (int i = 0; i < 3; ++i) {
+  // Every game was given the host's content, once; and the map went once to each
+  // player that lacked it, to nobody else, with no word of a difference that was none.
+  for (int i = 0; i < 4; ++i) {
     int times = 0;
     std::string path = map_given(m.game_dir(i), &times);
     EXPECT_EQ(times, 1) << i;
     EXPECT_EQ(read_file(path), host_map) << i << " " << path;
   }
+  EXPECT_EQ(m.host().count_log("received dm.map"), 2) << m.host().log();
+  EXPECT_EQ(m.host().count_log("[OK] Bob received dm.map"), 1);
+  EXPECT_EQ(m.host().count_log("[OK] Cy received dm.map"), 1);
+  EXPECT_EQ(m.host().count_log("Dee (!)"), 0) << m.host().log();
+  EXPECT_EQ(m.host().count_log("-- sending dm.map to"), 2);
+  EXPECT_EQ(m.host().count_log("!! NOT THE SAME FILES"), 0);
+  EXPECT_TRUE(m.finish());
+}
+
+// Bob leaves and comes back from a fresh folder into the same seat under the same name:
+// he is compared afresh, told the host's files, and sent the map he now lacks.
+TEST(E2eFingerprint, RejoinFromAFreshFolderIsComparedAfresh) {
+  MatchLan m;
+  const std::string host_map(3000, 'h');
+  m.host_args = {"-map", "dm.map"};
+  m.prepare = [&](int i, LauncherProcess& p) {
+    write_file(p.dir() + "/game/DUKE3D.GRP", std::string(i == 0 ? 10 : 20, 'g'));
+    if (i == 0) write_file(p.dir() + "/game/dm.map", host_map);
+  };
+  START_OR_SKIP(m, 2, kGrpTable);
+  EXPECT_TRUE(m.host().wait_log("[OK] Bob received dm.map", 10000)) << m.host().log();
+  EXPECT_TRUE(m.host().wait_log("Bob (!) GRP: 1.3D vs Atomic 1.5", 10000)) << m.host().log();
+  EXPECT_EQ(m.players[1]->stop(15, 5000), 0);
+  EXPECT_TRUE(m.host().wait_log("*** Bob D", 5000)) << m.host().log();
+
+  m.players[1] = std::make_unique<LauncherProcess>();
+  LauncherProcess& bob = *m.players[1];
+  std::string exe = install_test_game(bob);
+  write_file(m.game_dir(1) + "/DUKE3D.GRP", std::string(10, 'g'));
+  ASSERT_TRUE(bob.start({"join", "10.77.0.1", exe, "-name", "Bob"}, kGrpTable, m.lan.wrapper(2)));
+  EXPECT_TRUE(m.host().wait_log("-- Bob now runs the host's files --", 10000)) << m.host().log();
+  EXPECT_EQ(m.host().count_log("[OK] Bob received dm.map"), 2) << m.host().log();
+  EXPECT_EQ(read_file(m.game_dir(1) + "/dm.map"), host_map);
+  EXPECT_TRUE(bob.wait_log("-- Bob now runs the host's files --", 10000)) << bob.log();
+  m.host().type("go\n");
+  EXPECT_TRUE(m.wait_all("*** GAME ENDED. exit code=0 ***", 1)) << m.host().log() << bob.log();
+  EXPECT_EQ(m.host().count_log("!! NOT THE SAME FILES"), 0);
   EXPECT_TRUE(m.finish());
 }

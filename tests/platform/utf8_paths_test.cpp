@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "lobby/fingerprint.h"
 #include "platform/dir_list.h"
 #include "platform/file_replace.h"
 #include "platform/file_store.h"
@@ -83,6 +84,10 @@ TEST(Utf8Paths, FilesInFoldersWithLettersOfAnyScriptAreWrittenListedAndReplaced)
     EXPECT_EQ(names, (std::vector<std::string>{"launcher.cfg", "ÜBER.map"})) << folder;
     unsigned char head[3];
     EXPECT_EQ(file_read_prefix(map.c_str(), head, 3), 3);
+    // What the lobby compares between players is read there too ("map" hashed).
+    FileFingerprint fp = fingerprint_file(map.c_str());
+    EXPECT_EQ(fp.state, FP_HASHED) << folder;
+    EXPECT_STREQ(fp.hex, "37745ed7a0f005fb14522c5cc7c1ba3d9e0df579") << folder;
     EXPECT_TRUE(fs_remove_file(map.c_str())) << folder;
     EXPECT_FALSE(file_exists(map.c_str())) << folder;
   }
