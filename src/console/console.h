@@ -11,3 +11,6 @@ void console_stop();  // restores the terminal; safe to call more than once
 // Applies "host exe [args]" or "join address[:port] exe" and "-name NAME" to the
 // settings and the console requests.
 void command_line_apply(int argc, char** argv);
+// What the last command line asked for and could not be done (a map not found), as a
+// chat-log line; empty when nothing. Console mode shows it under its banner.
+const char* command_line_notice();
