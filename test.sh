@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, runs every test (plain, then the unit tests under
+# Installs what is missing, builds, runs every test (plain, then builds every benchmark
+# without running it, then the unit tests under
 # AddressSanitizer and UndefinedBehaviorSanitizer, then a short run of every fuzz
 # harness, then the Windows build with its tests under Wine), checks the run left the repository as it found it, lists the skipped tests
 # with their reasons and ends with one summary line.
@@ -59,8 +60,18 @@ run_gtest() {  # label, binary (a .exe runs under Wine), extra args...
 
 # TlsStreamServer.* talk to TLS servers that E2eTlsSession and E2eWindowsTls start and
 # name to them in a run of their own; by themselves they only skip.
-if build build all -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVEX_TESTS=ON; then
+PLAIN_OPTIONS=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVEX_TESTS=ON -DTALVEX_BENCH=ON)
+if build build talvex_tests "${PLAIN_OPTIONS[@]}"; then
   run_gtest "tests" build/talvex_tests --gtest_filter='-E2eWindows*:TlsStreamServer.*'
+else
+  failed=$((failed + 1))
+fi
+
+# Every benchmark is built (none is run here: they take minutes and measure, not check),
+# so one that no longer compiles or links is a counted failure of the run.
+if build build benchmarks "${PLAIN_OPTIONS[@]}"; then
+  echo "benchmarks: all built"
+  passed=$((passed + 1))
 else
   failed=$((failed + 1))
 fi

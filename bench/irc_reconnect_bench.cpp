@@ -23,6 +23,7 @@
 #include "irc/irc_ops.h"
 #include "irc/irc_session.h"
 #include "irc/ngircd_server.cpp"  // bench executables are built from one file each
+#include "irc/server_child.cpp"
 #include "irc/test_ca.cpp"
 #include "lobby/player_table.h"
 #include "net/address_discovery.h"

@@ -126,17 +126,21 @@ build_launcher() {
 
 # The exe must need no DLL beyond those every Windows has.
 check_no_extra_dll() {
-  local dlls
-  dlls=$(x86_64-w64-mingw32-objdump -p "$OUT/talvex-launcher.exe" | sed -n 's/^\tDLL Name: //p' |
-    grep -viE '^(kernel32|user32|gdi32|advapi32|shell32|ole32|oleaut32|imm32|winmm|version|setupapi|cfgmgr32|ws2_32|iphlpapi|bcrypt|comdlg32|msvcrt|ucrtbase|api-ms-win-.*|shlwapi|uuid|dinput8|dxgi|hid|rpcrt4|secur32|crypt32)\.dll$' || true)
-  if [ -n "$dlls" ]; then
-    echo "talvex-launcher.exe needs DLLs that are not part of Windows: $dlls"
-    return 1
-  fi
+  local dlls program
+  for program in talvex-launcher.exe talvex-launcher.com; do
+    dlls=$(x86_64-w64-mingw32-objdump -p "$OUT/$program" | sed -n 's/^\tDLL Name: //p' |
+      grep -viE '^(kernel32|user32|gdi32|advapi32|shell32|ole32|oleaut32|imm32|winmm|version|setupapi|cfgmgr32|ws2_32|iphlpapi|bcrypt|comdlg32|msvcrt|ucrtbase|api-ms-win-.*|shlwapi|uuid|dinput8|dxgi|hid|rpcrt4|secur32|crypt32)\.dll$' || true)
+    if [ -n "$dlls" ]; then
+      echo "$program needs DLLs that are not part of Windows: $dlls"
+      return 1
+    fi
+  done
 }
 
-# dist/talvex-launcher-<version>-win64.zip: the exe, README.txt (the Windows part of the
-# README), the examples, font.ttf and the licences of what is bundled.
+# dist/talvex-launcher-<version>-win64.zip: the exe with talvex-launcher.com beside it (the
+# console entry cmd.exe and PowerShell run for the bare name), README.txt (the player's
+# part of the README as plain text), the examples, font.ttf and the licences of what is
+# bundled.
 package() {
   local v name stage
   v=$(version)
@@ -144,9 +148,9 @@ package() {
   stage=$OUT/stage/$name
   rm -rf "$OUT/stage"
   mkdir -p "$stage/licenses" dist
-  cp "$OUT/talvex-launcher.exe" "$stage/"
-  x86_64-w64-mingw32-strip "$stage/talvex-launcher.exe"
-  windows_readme | sed 's/$/\r/' >"$stage/README.txt"
+  cp "$OUT/talvex-launcher.exe" "$OUT/talvex-launcher.com" "$stage/"
+  x86_64-w64-mingw32-strip "$stage/talvex-launcher.exe" "$stage/talvex-launcher.com"
+  player_readme | sed 's/$/\r/' >"$stage/README.txt"
   cp -r examples "$stage/examples"
   cp /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf "$stage/font.ttf"
   printf 'This file keeps Talvex Launcher portable: settings and maps stay in the folder it\r\nis started from. Delete it to keep them in your user folders instead.\r\n' \
@@ -178,11 +182,17 @@ installer() {
   echo "dist/$(basename "$out") ($(du -k "$out" | cut -f1) KiB)"
 }
 
-# The README's section for Windows players, "## On Windows", up to the next section.
-windows_readme() {
-  echo "Talvex Launcher $(version) for Windows"
-  echo
-  awk '/^## / { on = /^## On Windows/ } on' README.md
+# The README's sections for whoever builds, tests or measures the program; README.txt
+# leaves them out.
+DEVELOPER_SECTIONS='Two commands|Building for Windows|Tests|Reading a test run|Layout'
+
+# README.txt: every other section of README.md, as plain text.
+player_readme() {
+  local title
+  title="Talvex Launcher $(version) for Windows"
+  echo "$title"
+  echo "${title//?/=}"
+  awk -v developer="$DEVELOPER_SECTIONS" -f tools/readme_text.awk README.md
 }
 
 main() {

@@ -40,6 +40,7 @@ struct AppState {
   char console_line[64] = {0};
   int console_len = 0;
   int return_to_irc = 0;
+  int exit_code = 0;  // the process's, once the frame loop has ended
 };
 
 extern AppState g_app;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
 #include "app/app_state.h"
 #include "app/ascii_text.h"
@@ -49,19 +50,45 @@ void apply_name(char** argv, int at) {
   sanitize_player_name();
 }
 
+// What the command line could not do, told once the console is there to show it.
+std::string g_notice;
+
+// NAME from the maps folder, or NAME.map when NAME has no such ending (players type the
+// map's name as the game shows it). True with the name and path selected.
+bool select_map_named(const char* typed) {
+  std::string names[2] = {typed, ""};
+  size_t n = names[0].size();
+  if (n < 4 || !ascii_equals_nocase(typed + n - 4, ".map")) names[1] = names[0] + ".map";
+  for (const std::string& name : names) {
+    char path[MAP_PATH_SIZE];
+    if (name.empty() || !is_safe_map_name(name.c_str())) continue;
+    if (!map_target_path(name.c_str(), path) || !file_exists(path)) continue;
+    text_copy(g_lobby.selected_map, sizeof(g_lobby.selected_map), name.c_str());
+    text_copy(g_lobby.map_path, sizeof(g_lobby.map_path), path);
+    return true;
+  }
+  return false;
+}
+
+// The folder a map of that name would be looked for in, for the message that it is not.
+std::string maps_folder_shown(const char* typed) {
+  char path[MAP_PATH_SIZE];
+  if (!is_safe_map_name(typed) || !map_target_path(typed[0] ? typed : "x", path)) return "?";
+  std::string folder = path;
+  size_t cut = folder.find_last_of("/\\");
+  return cut == std::string::npos ? std::string(".") : folder.substr(0, cut);
+}
+
 // "-map NAME": the lobby's map, NAME from the maps folder, selected as the MAP button
 // selects one (the launch passes it to the game once). Returns its position or -1.
 int apply_map_option(int argc, char** argv, const Options& o) {
   for (int i = 3; i < argc - 1; ++i) {
     if (o.taken(i)) continue;
     if (std::strcmp(argv[i], "-map") != 0) continue;
-    char path[MAP_PATH_SIZE];
     const char* name = argv[i + 1];
-    if (is_safe_map_name(name) && name[0] && map_target_path(name, path) && file_exists(path)) {
-      text_copy(g_lobby.selected_map, sizeof(g_lobby.selected_map), name);
-      text_copy(g_lobby.map_path, sizeof(g_lobby.map_path), path);
-    } else {
-      chat_log_add("!! -map %s: no such map in the maps folder - no map selected !!", name);
+    if (!select_map_named(name)) {
+      g_notice = std::string("!! -map ") + name + ": no such map in the maps folder (" +
+                 maps_folder_shown(name) + ") - no map selected !!";
     }
     return i;
   }
@@ -140,6 +167,8 @@ bool apply_join(char** argv, const Options& o, char* error, size_t error_size) {
 
 }  // namespace
 
+const char* command_line_notice() { return g_notice.c_str(); }
+
 bool command_line_apply(int argc, char** argv, char* error, size_t error_size) {
   char unused[8];
   if (!error || error_size == 0) {
@@ -147,6 +176,7 @@ bool command_line_apply(int argc, char** argv, char* error, size_t error_size) {
     error_size = sizeof unused;
   }
   error[0] = '\0';
+  g_notice.clear();
   if (argc < 2 || !argv) return true;
   for (int i = 0; i < argc; ++i) {
     if (!argv[i]) return true;

@@ -2,6 +2,7 @@
 // blocking the frame loop, and the program does its own echo and erase.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "app/ascii_text.h"
 #include "app/app_state.h"
@@ -17,6 +18,7 @@
 namespace {
 
 bool g_last_was_cr = false;
+const int kExitRefused = 2;
 
 const char* plural(int n) { return n == 1 ? "" : "s"; }
 
@@ -99,21 +101,79 @@ void end_line() {
   g_app.console_len = 0;
 }
 
+// Backspace takes the whole last character, however many bytes it has.
 void erase_last() {
   if (g_app.console_len == 0) return;
-  g_app.console_len--;
+  do {
+    g_app.console_len--;
+  } while (g_app.console_len > 0 && (g_app.console_line[g_app.console_len] & 0xC0) == 0x80);
   std::fputs("\b \b", stdout);
   std::fflush(stdout);
 }
 
-void type_char(char c) {
-  if (g_app.console_len > 62) return;
-  g_app.console_line[g_app.console_len++] = c;
-  std::fputc(c, stdout);
+// A character is kept whole or not at all: a command holds at most 63 bytes.
+void type_text(const char* bytes, int n) {
+  if (g_app.console_len + n > 63) return;
+  std::memcpy(g_app.console_line + g_app.console_len, bytes, static_cast<size_t>(n));
+  g_app.console_len += n;
+  std::fwrite(bytes, 1, static_cast<size_t>(n), stdout);
   std::fflush(stdout);
 }
 
+// Letters beyond ASCII arrive as UTF-8, a byte at a time (Windows' wide console keys are
+// turned into UTF-8 below this layer). Their bytes wait here until the letter is whole.
+struct PendingLetter {
+  char bytes[4];
+  int have = 0;
+  int need = 0;
+};
+PendingLetter g_letter;
+
+// Length of the UTF-8 sequence that this byte starts; 0 for a byte that starts none.
+int utf8_sequence_length(unsigned char lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+// The second byte's range rules out overlong forms, UTF-16 surrogates and code points past
+// U+10FFFF, so what is sent to the peers is well-formed UTF-8.
+bool utf8_second_byte_fits(unsigned char lead, unsigned char c) {
+  unsigned char low = 0x80, high = 0xBF;
+  if (lead == 0xE0) low = 0xA0;
+  if (lead == 0xED) high = 0x9F;
+  if (lead == 0xF0) low = 0x90;
+  if (lead == 0xF4) high = 0x8F;
+  return c >= low && c <= high;
+}
+
+// True when c belonged to a letter being collected (whole or broken off).
+bool letter_byte(unsigned char c) {
+  if (g_letter.need == 0) {
+    if (c < 0x80) return false;
+    g_letter.bytes[0] = static_cast<char>(c);
+    g_letter.have = 1;
+    g_letter.need = utf8_sequence_length(c);  // 0 drops a byte that starts no letter
+    return true;
+  }
+  bool fits = g_letter.have == 1
+                  ? utf8_second_byte_fits(static_cast<unsigned char>(g_letter.bytes[0]), c)
+                  : (c & 0xC0) == 0x80;
+  if (!fits) {
+    g_letter.need = 0;  // the broken letter is dropped; c counts on its own
+    return letter_byte(c);
+  }
+  g_letter.bytes[g_letter.have++] = static_cast<char>(c);
+  if (g_letter.have == g_letter.need) {
+    type_text(g_letter.bytes, g_letter.need);
+    g_letter.need = 0;
+  }
+  return true;
+}
+
 void handle_key(unsigned char c) {
+  if (letter_byte(c)) return;
   bool lf_after_cr = c == '\n' && g_last_was_cr;
   g_last_was_cr = c == '\r';
   if (lf_after_cr) return;  // CR LF from a pipe is one Enter
@@ -122,8 +182,20 @@ void handle_key(unsigned char c) {
   } else if (c == 8 || c == 127) {  // terminals send DEL for the Backspace key
     erase_last();
   } else if (c >= 32 && c <= 126) {
-    type_char(static_cast<char>(c));
+    char one = static_cast<char>(c);
+    type_text(&one, 1);
   }
+}
+
+// A console join that the host refused never gets into the lobby: it says so and ends
+// with its own exit code, so a script that started it can tell.
+void leave_when_refused() {
+  if (!g_app.cli_auto_ready || g_app.cli_ready_done || !g_lobby.auth_refused) return;
+  if (!g_app.running) return;
+  console_print("[JOIN] the host refused the password: not in the lobby, leaving (exit code %d).\n",
+                kExitRefused);
+  g_app.exit_code = kExitRefused;
+  g_app.running = 0;
 }
 
 }  // namespace
@@ -146,11 +218,13 @@ void console_start() {
     console_print("[HOST] type 'go' + ENTER to start the match,\n");
     console_print("[HOST] type 'quit' + ENTER to exit, or close this window.\n");
     if (g_lobby.selected_map[0]) chat_log_add("-- MAP SELECTED: %s --", g_lobby.selected_map);
+    if (command_line_notice()[0]) chat_log_add("%s", command_line_notice());
   }
 }
 
 void console_poll() {
   if (!g_app.console_attached) return;
+  leave_when_refused();
   char keys[256];
   // Bounded so that a flood on standard input cannot hold the frame.
   for (int reads = 0; reads < 16; ++reads) {

@@ -15,3 +15,6 @@ void console_stop();  // restores the terminal; safe to call more than once
 // window's join request. False when an invite link was refused: error then says what
 // was refused, and nothing was applied.
 bool command_line_apply(int argc, char** argv, char* error = nullptr, size_t error_size = 0);
+// What the last command line asked for and could not be done (a map not found), as a
+// chat-log line; empty when nothing. Console mode shows it under its banner.
+const char* command_line_notice();

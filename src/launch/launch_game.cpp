@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/app_state.h"
 #include "app/message_log.h"
 #include "app/settings.h"
 #include "app/status_line.h"
@@ -108,7 +109,9 @@ void watch_game_exit() {
   g_lobby.game_running = 0;
   unsigned long shown = static_cast<unsigned long>(static_cast<unsigned>(code));
   chat_log_add("*** GAME ENDED. exit code=%lu ***", shown);
-  chat_log_add("*** READY-TOGGLE TO REPLAY. ***");
+  // A console host replays with "go" (which readies everyone), not with the window's PLAY.
+  bool console_host = g_app.console_attached && g_lobby.hosting;
+  chat_log_add(console_host ? "*** TYPE go TO REPLAY. ***" : "*** READY-TOGGLE TO REPLAY. ***");
   if (code != 0) {
     const char* name = exe_file_name(g_settings.exe_path);
     chat_log_add("!! %s closed with an error.", name[0] ? name : "the game");

@@ -211,6 +211,7 @@ void client_connect() {
   sanitize_player_name();
   lobby_shutdown();
   g_lobby.hosting = 0;
+  g_lobby.auth_refused = 0;
   client_roster_reset();
 
   text_copy(g_join.target, sizeof g_join.target, target);

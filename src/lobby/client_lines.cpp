@@ -42,6 +42,7 @@ void handle_authok() {
 void handle_deny(const char* arg) {
   chat_log_add("!! HOST REJECTED PASSWORD: %s !!", arg);
   status_set("AUTH FAILED. WRONG PASSWORD.");
+  g_lobby.auth_refused = 1;
   leave_room_password_refused();
 }
 

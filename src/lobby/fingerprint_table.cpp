@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/app_state.h"
 #include "app/message_log.h"
 #include "app/redraw.h"
 #include "app/settings.h"
@@ -311,6 +312,9 @@ bool fingerprint_hold_launch() {
     return false;
   }
   g_warned = differences;
-  chat_log_add("!! NOT THE SAME FILES: %s - press PLAY again to start anyway !!", names.c_str());
+  // A console host starts the match with "go", not with the window's PLAY.
+  bool console = g_app.console_attached != 0;
+  chat_log_add("!! NOT THE SAME FILES: %s - %s again to start anyway !!", names.c_str(),
+               console ? "type go" : "press PLAY");
   return true;
 }

@@ -41,6 +41,7 @@ struct LobbyState {
   net_socket host_link = NET_NO_SOCKET;
   LineReader host_reader = {};
   int hello_sent = 0;
+  int auth_refused = 0;  // the host refused our password on the last join
   uint32_t greet_at = 0;
   net_socket listen_primary = NET_NO_SOCKET;
   net_socket listen_secondary = NET_NO_SOCKET;

@@ -2,7 +2,10 @@
 #include <SDL.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
+#include "ui/credit_list.h"
 #include "ui/effects.h"
 #include "ui/kit.h"
 
@@ -17,22 +20,23 @@ const int kSpiralDots = 130;
 struct Section {
   const char* heading;
   int heading_y;
-  const char* entries[3];
+  std::vector<std::string> entries;
   int first_entry_y;
 };
 
-// The project itself and the free software it is built with and tested against.
-const Section kSections[] = {
-    {"Developer", 123, {"The Talvex Launcher project", nullptr, nullptr}, 147},
-    {"Contributors",
-     187,
-     {"SDL2, SDL2_ttf and SDL2_mixer", "FreeType and fontconfig", "miniupnpc and libnatpmp"},
-     211},
-    {"Special Thanks",
-     291,
-     {"GoogleTest and CMake", "ngIRCd, Xvfb and xdotool", "Debian and the GNU toolchain"},
-     315},
-};
+// The project itself, the free software this build is made with (credit_list.cpp) and
+// what it is built and tested with.
+const std::vector<Section>& sections() {
+  static const std::vector<Section> list = {
+      {"Developer", 123, {"The Talvex Launcher project"}, 147},
+      {"Contributors", 187, credit_lines(credit_system()), 211},
+      {"Special Thanks",
+       291,
+       {"GoogleTest and CMake", "ngIRCd, Xvfb and xdotool", "Debian and the GNU toolchain"},
+       315},
+  };
+  return list;
+}
 
 void centred(TTF_Font* font, int y, Rgb colour, const char* text) {
   ui_text(font, kCentreX - ui_text_width(font, text) / 2, y, colour, text);
@@ -42,10 +46,11 @@ void draw_texts() {
   const Theme& t = theme_current();
   centred(g_app.font_large, 61, t.accent, "ABOUT");
   ui_line(320, 97, 580, 97, t.accent);
-  for (const Section& s : kSections) {
+  for (const Section& s : sections()) {
     centred(g_app.font_ui, s.heading_y, t.accent, s.heading);
-    for (int i = 0; i < 3 && s.entries[i]; ++i) {
-      centred(g_app.font_small, s.first_entry_y + 20 * i, t.ok, s.entries[i]);
+    for (size_t i = 0; i < s.entries.size() && i < 3; ++i) {
+      centred(g_app.font_small, s.first_entry_y + 20 * static_cast<int>(i), t.ok,
+              s.entries[i].c_str());
     }
   }
   centred(g_app.font_small, 559, colour_hint(), "// press ESC, SPACE or click to close");

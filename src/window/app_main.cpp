@@ -8,5 +8,5 @@ int app_main(int argc, char** argv) {
   if (startup_run(argc, argv) != 0) return 1;
   frame_loop_run();
   shutdown_run();
-  return 0;
+  return g_app.exit_code;
 }

@@ -86,13 +86,16 @@ TEST(E2eConsoleStory, AJoinsTerminalTellsEveryEvent) {
   ASSERT_TRUE(eve.join(lan, "Eve", "nope", "23602"));
   EXPECT_TRUE(eve.says("!! HOST REJECTED PASSWORD: bad_password !!")) << eve.p.stdout_text();
   EXPECT_TRUE(eve.p.wait_stdout("[STATUS] AUTH FAILED. WRONG PASSWORD.\n", kWait));
-  eve.p.type("quit\n");
-  EXPECT_EQ(eve.p.stop(0, kWait), 0);
+  // Never in the lobby, it says so and ends by itself with an exit code a script can test.
+  EXPECT_TRUE(eve.p.wait_stdout(
+      "[JOIN] the host refused the password: not in the lobby, leaving (exit code 2).\n", kWait))
+      << eve.p.stdout_text();
+  EXPECT_EQ(eve.p.stop(0, kWait), 2);
 
   ann.p.type("hello from Ann\n");
   EXPECT_TRUE(bob.says("<Ann> hello from Ann")) << bob.p.stdout_text();
-  cy.p.type("say hi all\n");
-  EXPECT_TRUE(bob.says("<Cy> hi all")) << bob.p.stdout_text();
+  cy.p.type("say hi all, gr\xC3\xBC\xC3\x9F" "e\n");  // letters beyond ASCII arrive whole
+  EXPECT_TRUE(bob.says("<Cy> hi all, gr\xC3\xBC\xC3\x9F" "e")) << bob.p.stdout_text();
 
   std::ofstream(ann.p.dir() + "/duel.map", std::ios::binary) << std::string(3000, 'm');
   ann.p.type("send duel.map\n");

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -211,6 +212,68 @@ TEST(ConsolePipe, GoNeedsAHostWithPeersAndEndOfInputIsNoQuit) {
   std::filesystem::remove_all(workdir);
 }
 
+// Letters beyond ASCII come as UTF-8 bytes: kept whole (or dropped whole at the limit),
+// erased whole by Backspace; bytes that are no UTF-8 never reach the peers.
+TEST(ConsolePipe, LettersBeyondAsciiAreKeptWhole) {
+  ConsoleChild c = start_on_pipes([] { host_with("Bob"); });
+  ASSERT_TRUE(c.wait_for("close this window.\n"));
+  struct Case {
+    std::string typed;
+    std::string said;
+  } cases[] = {
+      {"say hallo gr\xC3\xBC\xC3\x9F" "e", "hallo gr\xC3\xBC\xC3\x9F" "e"},
+      {"a\xC3\x9F\x7f" "b", "ab"},
+      {"\xF0\x9F\x98\x80!", "\xF0\x9F\x98\x80!"},
+      // a cut letter, a stray continuation byte, an overlong form, a UTF-16 surrogate
+      {"x\xC3(\x80\xC0\xAF\xED\xA0\x80y", "x(y"},
+      {std::string(62, 'a') + "\xC3\xBC" "b", std::string(62, 'a') + "b"},
+  };
+  for (const Case& k : cases) {
+    c.seen.clear();
+    c.type(k.typed + "\n");
+    ASSERT_TRUE(c.wait_for("[LOBBY] <Ann> " + k.said + "\n")) << c.seen;
+  }
+  c.type("quit\n");
+  EXPECT_EQ(c.wait_exit(), 0);
+  close(c.in);
+  close(c.out);
+}
+
+// "-map NAME" finds NAME or NAME.map in the maps folder; a name it cannot find is told on
+// the terminal, under the banner.
+TEST(ConsolePipe, MapFromTheCommandLineIsFoundOrTheTerminalSaysWhy) {
+  static std::string workdir;
+  static const char* typed;
+  workdir = make_temp_dir("console-map");
+  std::filesystem::create_directories(workdir + "/game/maps");
+  std::ofstream(workdir + "/game/maps/tiny.map") << "map";
+  struct Case {
+    const char* typed;
+    const char* said;
+  } cases[] = {
+      {"tiny", "[LOBBY] -- MAP SELECTED: tiny.map --\n"},
+      {"tiny.map", "[LOBBY] -- MAP SELECTED: tiny.map --\n"},
+      {"nope", "[LOBBY] !! -map nope: no such map in the maps folder (game/maps) - no map selected !!\n"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.typed);
+    typed = k.typed;
+    ConsoleChild c = start_on_pipes([] {
+      if (chdir(workdir.c_str()) != 0) std::exit(3);
+      settings_reset_defaults();
+      const char* argv[] = {"talvex-launcher", "host", "game/duke3d", "-map", typed};
+      command_line_apply(5, const_cast<char**>(argv));
+    });
+    ASSERT_TRUE(c.wait_for("close this window.\n"));
+    EXPECT_TRUE(c.wait_for(k.said)) << c.seen;
+    c.type("quit\n");
+    EXPECT_EQ(c.wait_exit(), 0);
+    close(c.in);
+    close(c.out);
+  }
+  std::filesystem::remove_all(workdir);
+}
+
 TEST(ConsoleTerminal, KeysEchoEraseLimitAndModeRestored) {
   const char* endings[] = {"quit", "SIGTERM"};
   for (const char* ending : endings) {
@@ -225,6 +288,11 @@ TEST(ConsoleTerminal, KeysEchoEraseLimitAndModeRestored) {
     ASSERT_TRUE(c.wait_for("a\r\n"));
     EXPECT_EQ(c.seen, std::string(63, 'a') + "\b \b\r\n[LOBBY] <Ann> " + std::string(62, 'a') +
                           "\r\n");
+    // A letter of two bytes is echoed whole and erased with one Backspace.
+    c.seen.clear();
+    c.type("gr\xC3\xBC\xC3\x9F\x7f" "e\r");
+    ASSERT_TRUE(c.wait_for("<Ann> gr\xC3\xBC" "e\r\n")) << c.seen;
+    EXPECT_EQ(c.seen, "gr\xC3\xBC\xC3\x9F\b \be\r\n[LOBBY] <Ann> gr\xC3\xBC" "e\r\n");
     if (std::string(ending) == "quit") {
       c.type("quit\r");
     } else {

@@ -4,6 +4,7 @@
 #include <sstream>
 #include <vector>
 
+#include "app/app_state.h"
 #include "launch/launch_ops.h"
 #include "launch_fixture.h"
 #include "platform/sleep.h"
@@ -229,20 +230,28 @@ TEST_F(LaunchGameTest, StartsGameInItsFolderAndReportsItsEndOnce) {
   EXPECT_EQ(chat_log.count, 0);
 }
 
+// A console host replays with "go", so its terminal says that instead of the window's way.
 TEST_F(LaunchGameTest, ReportsExitCodesAndSignals) {
   struct Case {
     const char* tail;
+    int console;
     const char* ended;
-  } cases[] = {{"exit 3\n", "*** GAME ENDED. exit code=3 ***"},
-               {"kill -TERM $$\n", "*** GAME ENDED. exit code=143 ***"}};
+    const char* replay;
+  } cases[] = {
+      {"exit 3\n", 0, "*** GAME ENDED. exit code=3 ***", "*** READY-TOGGLE TO REPLAY. ***"},
+      {"kill -TERM $$\n", 0, "*** GAME ENDED. exit code=143 ***", "*** READY-TOGGLE TO REPLAY. ***"},
+      {"exit 3\n", 1, "*** GAME ENDED. exit code=3 ***", "*** TYPE go TO REPLAY. ***"},
+  };
   for (const Case& c : cases) {
     install_game(c.tail);
     log_clear(&chat_log);
+    g_app.console_attached = c.console;
     launch_game();
     ASSERT_EQ(g_lobby.game_running, 1) << chat_text();
     wait_game_end();
+    g_app.console_attached = 0;
     std::string log = chat_text();
-    EXPECT_NE(log.find(std::string(c.ended) + "\n*** READY-TOGGLE TO REPLAY. ***\n"
+    EXPECT_NE(log.find(std::string(c.ended) + "\n" + c.replay + "\n"
                        "!! duke3d closed with an error.\n"
                        "!! Check DUKE3D.GRP, map file, netlist.txt, sound/video config, and "
                        "firewall.\n"),

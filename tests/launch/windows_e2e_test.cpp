@@ -4,7 +4,12 @@
 // line) and reports its exit code; the game exits 0 only when it traded datagrams with
 // the Linux side's game. Skipped with the reason when there is no Windows build.
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,6 +17,7 @@
 #include "support/launcher_process.h"
 #include "support/match_lan.h"
 #include "support/private_network.h"
+#include "support/terminal_io.h"
 #include "support/windows_build.h"
 
 namespace {
@@ -60,7 +66,7 @@ void play_match(bool windows_hosts) {
   host.p.type("go\n");
   // The two stand-in games are different programs, so the host is warned once that the
   // files differ and starts with a second go.
-  ASSERT_TRUE(host.p.wait_log("!! NOT THE SAME FILES: Bob - press PLAY again to start anyway !!",
+  ASSERT_TRUE(host.p.wait_log("!! NOT THE SAME FILES: Bob - type go again to start anyway !!",
                               kMatchMs))
       << host.p.log();
   host.p.type("go\n");
@@ -151,5 +157,93 @@ TEST(E2eWindows, GameThatCannotStartIsReportedInWords) {
 }
 
 TEST(E2eWindows, LinuxHostPlaysAMatchWithAWindowsJoiner) { play_match(false); }
+
+// Console mode typed into Wine's cmd.exe on a terminal, as a player types it: the bare
+// name runs talvex-launcher.com, so cmd waits for the match (its prompt comes back only
+// after quit) and gets the exit code, the keys reach the launcher alone, and the console
+// has its code page back afterwards. (Wine's console turns each byte typed on its Unix
+// terminal into a key of its own, so letters beyond ASCII cannot be typed this way.)
+TEST(E2eWindows, ConsoleModeFromCmdOwnsTheConsoleUntilQuit) {
+  PrivateNetwork net;
+  std::string why;
+  if (!windows_build_ready(&why)) GTEST_SKIP() << why;
+  wait_wine_server();
+  std::string dir = make_temp_dir("wincmd");
+  std::string entry = windows_path(std::string(TALVEX_SOURCE_DIR) + "/build-win/talvex-launcher");
+  int master = -1;
+  pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    const char* off[] = {"TALVEX_PUBLIC_IP_V4", "TALVEX_PUBLIC_IP_V6", "TALVEX_RESOLVER_V4",
+                         "TALVEX_RESOLVER_V6", "TALVEX_IRC_SERVER", "TALVEX_IRC_PORT"};
+    for (const char* v : off) setenv(v, "", 1);
+    setenv("TALVEX_UPNP", "0", 1);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("WINEDEBUG", "-all", 1);
+    setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    if (!std::getenv("WINEPREFIX")) {
+      setenv("WINEPREFIX", (std::string(TALVEX_SOURCE_DIR) + "/build-win/wine").c_str(), 1);
+    }
+    execl("/usr/lib/wine/wine64", "wine64", "cmd.exe", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ASSERT_GT(pid, 0);
+  std::string seen;
+  auto type = [&](const std::string& keys) {
+    ASSERT_EQ(write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  };
+  // Wine draws its console with cursor moves between words: compare the words alone, in
+  // what arrived from position from on.
+  auto wait_words = [&](const std::string& words, size_t from = 0) {
+    std::string plain;
+    for (int waited = 0; waited < kWineStartMs; waited += 200) {
+      read_until(master, &seen, "\x01never", 200);
+      plain.clear();
+      for (size_t i = from; i < seen.size(); ++i) {
+        if (seen[i] == '\x1b') {
+          size_t end = seen.find_first_of("ABCDGHJKhlm", i);
+          if (end == std::string::npos) break;
+          if (seen[end] == 'C') plain += ' ';
+          i = end;
+        } else if (seen[i] != '\r') {
+          plain += seen[i];
+        }
+      }
+      if (plain.find(words) != std::string::npos) return true;
+    }
+    ADD_FAILURE() << "no \"" << words << "\" in:\n" << plain;
+    return false;
+  };
+  ASSERT_TRUE(wait_words(">"));
+  type("chcp\r");
+  ASSERT_TRUE(wait_words("Active code page: 437"));
+  type(entry + " host duke3d -name Ann\r");
+  ASSERT_TRUE(wait_words("type 'quit' + ENTER to exit, or close this window."));
+  size_t banner_at = seen.size();
+  type("who\r");
+  ASSERT_TRUE(wait_words("1 player in lobby:", banner_at));
+  // The launcher echoed the keys: cmd did not read them as a command of its own.
+  EXPECT_EQ(seen.find("is not recognized", banner_at), std::string::npos) << seen;
+  type("quit\r");
+  ASSERT_TRUE(wait_words("quit requested"));
+  type("echo code %errorlevel%\r");
+  EXPECT_TRUE(wait_words("code 0"));
+  size_t second_chcp = seen.size();
+  type("chcp\r");
+  EXPECT_TRUE(wait_words("Active code page: 437", second_chcp));
+  EXPECT_EQ(seen.find("65001", second_chcp), std::string::npos) << seen.substr(second_chcp);
+  type("exit\r");
+  int status = 0;
+  for (int waited = 0; waited < 20000 && waitpid(pid, &status, WNOHANG) == 0; waited += 50) usleep(50000);
+  if (waitpid(pid, &status, WNOHANG) == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  close(master);
+  std::filesystem::remove_all(dir);
+  wait_wine_server();
+}
 
 }  // namespace

@@ -58,11 +58,14 @@ TEST(E2eFingerprint, DifferentGrpMarkedOnBothSidesAndFirstStartWarns) {
   const char* mark = "Bob (!) GRP: 1.3D vs Atomic 1.5";
   EXPECT_TRUE(m.wait_all(mark, 1)) << m.host().log() << m.players[1]->log();
   m.host().type("go\n");
-  EXPECT_TRUE(m.host().wait_log("!! NOT THE SAME FILES: Bob - press PLAY again to start anyway !!", 5000))
+  EXPECT_TRUE(m.host().wait_log("!! NOT THE SAME FILES: Bob - type go again to start anyway !!", 5000))
       << m.host().log();
   EXPECT_EQ(m.host().count_log("*** GAME LAUNCHED"), 0);
   m.host().type("go\n");
   EXPECT_TRUE(m.wait_all("*** GAME ENDED. exit code=0 ***", 1));
+  // The console host replays with go; the join (ready by the host's go) is told as before.
+  EXPECT_TRUE(m.host().wait_log("*** TYPE go TO REPLAY. ***", 1000)) << m.host().log();
+  EXPECT_TRUE(m.players[1]->wait_log("*** READY-TOGGLE TO REPLAY. ***", 1000));
   EXPECT_TRUE(m.wait_all("*** MATCH: duke3d [", 1));
   EXPECT_TRUE(m.host().wait_log("GRP Atomic 1.5 [", 1000)) << m.host().log();
   EXPECT_TRUE(m.players[1]->wait_log("GRP 1.3D [", 1000)) << m.players[1]->log();

@@ -15,6 +15,18 @@ DWORD g_saved_mode = 0;
 bool g_console = false;
 bool g_ended_input = false;
 
+// A letter outside the Basic Multilingual Plane comes as two key events, one UTF-16
+// surrogate each: the first waits here for the second.
+wchar_t g_high_surrogate = 0;
+
+// The character a key event types, or 0. Keys type on the way down; a character composed
+// with Alt and the number pad arrives as Alt goes up.
+wchar_t typed_char(const KEY_EVENT_RECORD& key) {
+  wchar_t c = key.uChar.UnicodeChar;
+  if (key.bKeyDown || key.wVirtualKeyCode == VK_MENU) return c;
+  return 0;
+}
+
 // Key presses waiting in the console, as UTF-8; other events are taken and dropped.
 int read_console_keys(char* out, int size) {
   int used = 0;
@@ -24,11 +36,21 @@ int read_console_keys(char* out, int size) {
     INPUT_RECORD record;
     DWORD got = 0;
     if (!ReadConsoleInputW(g_in, &record, 1, &got) || got == 0) break;
-    if (record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) continue;
-    wchar_t c = record.Event.KeyEvent.uChar.UnicodeChar;
+    if (record.EventType != KEY_EVENT) continue;
+    wchar_t c = typed_char(record.Event.KeyEvent);
     if (c == 0) continue;
-    wchar_t one[2] = {c, 0};
-    std::string bytes = utf16_to_utf8(one);
+    if (c >= 0xD800 && c <= 0xDBFF) {
+      g_high_surrogate = c;
+      continue;
+    }
+    wchar_t text[3] = {c, 0, 0};
+    if (c >= 0xDC00 && c <= 0xDFFF) {
+      if (g_high_surrogate == 0) continue;  // half a letter: nothing to type
+      text[0] = g_high_surrogate;
+      text[1] = c;
+    }
+    g_high_surrogate = 0;
+    std::string bytes = utf16_to_utf8(text);
     for (WORD r = 0; r < record.Event.KeyEvent.wRepeatCount; ++r) {
       if (used + static_cast<int>(bytes.size()) > size) return used;
       bytes.copy(out + used, bytes.size());
