@@ -6,6 +6,7 @@
 #include "app/settings.h"
 #include "irc/irc_ops.h"
 #include "lan/lan_networks.h"
+#include "lan/lan_receive.h"
 #include "lan/lan_service.h"
 #include "lobby/lobby_protocol.h"
 #include "lobby/player_table.h"
@@ -14,7 +15,7 @@
 
 namespace {
 constexpr int LAN_ANSWERS_PER_SECOND = 20;
-constexpr int READS_PER_FRAME = 64;  // per socket; a flood waits in (or overflows) the system's buffer
+constexpr int READS_PER_FRAME = 64;  // per socket
 constexpr int MAX_INTERFACES = 64;
 
 struct LanResponder {
@@ -88,17 +89,10 @@ void answer(net_socket sock, const NetAddress& asker, unsigned scope) {
 
 void serve(net_socket sock) {
   char data[LAN_QUERY_LEN + 1];
-  for (int i = 0; i < READS_PER_FRAME; ++i) {
-    NetAddress from;
-    unsigned scope = 0;
-    int error = 0;
-    int n = lan_udp_receive(sock, data, sizeof data, &from, &scope, &error);
-    if (n < 0) {
-      if (error == 0) return;  // nothing more waits; a failed receive goes on to the next
-      continue;
-    }
-    if (lan_is_query(data, static_cast<size_t>(n))) answer(sock, from, scope);
-  }
+  lan_receive_each(sock, data, sizeof data, READS_PER_FRAME,
+                   [sock](const char* d, size_t n, const NetAddress& from, unsigned scope) {
+                     if (lan_is_query(d, n)) answer(sock, from, scope);
+                   });
 }
 
 void open_sockets() {

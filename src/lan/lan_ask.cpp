@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "lan/lan_networks.h"
+#include "lan/lan_receive.h"
 #include "lan/lan_rooms.h"
 #include "lan/lan_service.h"
 #include "platform/clock.h"
@@ -42,20 +43,13 @@ bool scope_seen(int upto, unsigned index) {
 
 void take_answers(net_socket sock) {
   char data[LAN_ANSWER_MAX + 1];
-  for (int i = 0; i < READS_PER_FRAME; ++i) {
-    NetAddress from;
-    unsigned scope = 0;
-    int error = 0;
-    int n = lan_udp_receive(sock, data, LAN_ANSWER_MAX, &from, &scope, &error);
-    if (n < 0) {
-      if (error == 0) return;
-      continue;
-    }
-    LanRoom room;
-    if (!lan_answer_read(data, static_cast<size_t>(n), &room)) continue;
-    if (!lan_on_attached_network(g_asker.ifs, g_asker.if_count, from)) continue;
-    if (lan_check_claims(g_asker.ifs, g_asker.if_count, from, &room)) lan_room_upsert(room);
-  }
+  lan_receive_each(sock, data, LAN_ANSWER_MAX, READS_PER_FRAME,
+                   [](const char* d, size_t n, const NetAddress& from, unsigned) {
+                     LanRoom room;
+                     if (!lan_answer_read(d, n, &room)) return;
+                     if (!lan_on_attached_network(g_asker.ifs, g_asker.if_count, from)) return;
+                     if (lan_check_claims(g_asker.ifs, g_asker.if_count, from, &room)) lan_room_upsert(room);
+                   });
 }
 }  // namespace
 
