@@ -12,7 +12,7 @@ ensure_packages $RUN_PACKAGES $TEST_PACKAGES $DEB_PACKAGES || { echo "summary: 0
 
 # No test may reach an outside service: every service setting points nowhere.
 export TALVEX_PUBLIC_IP_V4="" TALVEX_PUBLIC_IP_V6="" TALVEX_RESOLVER_V4="" TALVEX_RESOLVER_V6=""
-export TALVEX_IRC_SERVER="" TALVEX_IRC_PORT="" TALVEX_WINE="" TALVEX_UPNP=0
+export TALVEX_IRC_SERVER="" TALVEX_IRC_PORT="" TALVEX_WINE="" TALVEX_UPNP=0 TALVEX_LAN=0
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 
 # Only a hang guard: a test binary still running after this is stopped and counted failed.

@@ -25,6 +25,10 @@ inline pid_t spawn_launcher(const std::string& cwd, const std::vector<std::strin
                                   "TALVEX_PUBLIC_IP_V4=", "TALVEX_PUBLIC_IP_V6=",
                                   "TALVEX_RESOLVER_V4=", "TALVEX_RESOLVER_V6=",
                                   "TALVEX_IRC_SERVER=", "TALVEX_IRC_PORT=", "TALVEX_WINE="};
+  // No LAN queries onto the machine's network unless the caller asks (inside a namespace).
+  bool lan_given = false;
+  for (const std::string& e : extra) lan_given = lan_given || e.rfind("TALVEX_LAN=", 0) == 0;
+  if (!lan_given) env.push_back("TALVEX_LAN=0");
   env.insert(env.end(), extra.begin(), extra.end());
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(&e[0]);

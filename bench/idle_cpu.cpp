@@ -2,7 +2,10 @@
 // under Xvfb (and headless for comparison), measured from /proc over 10 s, with the
 // peak resident memory of the real binary.
 //
-//   idle_cpu [menu|irc_settings|credits]   the screen left open (default: menu)
+//   idle_cpu [menu|irc_settings|credits|join|join_lan]   the screen left open (default: menu)
+//
+// join_lan is the join screen with its LAN GAMES list asking every 3 s: it broadcasts, so
+// run it only inside a network namespace (ip netns exec NS build/idle_cpu join_lan).
 //
 // TALVEX_BENCH_SCREEN=2000x1300x24 gives Xvfb a desktop wider than 1800 pixels, where the
 // launcher's first start opens its window at twice the picture (1800 x 1240).
@@ -26,12 +29,15 @@ struct Idle {
 struct ScreenSteps {
   const char* name;
   const char* xdotool;  // WID stands for the window; "" for none
+  const char* lan = "TALVEX_LAN=0";
 };
 
 const ScreenSteps kScreens[] = {
     {"menu", ""},
     {"irc_settings", "mousemove --window WID 450 186 click 1 mousemove --window WID 890 10"},
     {"credits", "windowfocus WID type vorpax"},
+    {"join", "mousemove --window WID 450 314 click 1 mousemove --window WID 890 10"},
+    {"join_lan", "mousemove --window WID 450 314 click 1 mousemove --window WID 890 10", "TALVEX_LAN=1"},
 };
 
 void reach_screen(const std::string& display, pid_t pid, const ScreenSteps& screen) {
@@ -53,7 +59,9 @@ void reach_screen(const std::string& display, pid_t pid, const ScreenSteps& scre
 Idle measure_idle(const std::vector<std::string>& env, const std::string& display,
                   const ScreenSteps& screen) {
   std::string dir = bench::make_temp_dir();
-  pid_t pid = bench::spawn_launcher(dir, env);
+  std::vector<std::string> all = env;
+  all.push_back(screen.lan);
+  pid_t pid = bench::spawn_launcher(dir, all);
   Idle result = {-1, -1};
   if (pid <= 0) return result;
   std::this_thread::sleep_for(std::chrono::seconds(2));  // past start-up
@@ -82,7 +90,7 @@ int main(int argc, char** argv) {
       if (std::strcmp(s.name, argv[1]) == 0) screen = &s;
     }
     if (!screen) {
-      std::fprintf(stderr, "usage: idle_cpu [menu|irc_settings|credits]\n");
+      std::fprintf(stderr, "usage: idle_cpu [menu|irc_settings|credits|join|join_lan]\n");
       return 2;
     }
   }

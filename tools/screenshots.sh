@@ -77,7 +77,7 @@ start_joiners() {
     (cd "$WORK/joiner-$name" && exec env -i PATH=/usr/bin:/bin HOME="$WORK/joiner-$name" \
       SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy TALVEX_PUBLIC_IP_V4= TALVEX_PUBLIC_IP_V6= \
       TALVEX_RESOLVER_V4= TALVEX_RESOLVER_V6= TALVEX_IRC_SERVER= TALVEX_IRC_PORT= TALVEX_WINE= \
-      TALVEX_UPNP=0 "$BIN" join "127.0.0.1:$port" duke3d -name "$name" </dev/null >/dev/null 2>&1) &
+      TALVEX_UPNP=0 TALVEX_LAN=0 "$BIN" join "127.0.0.1:$port" duke3d -name "$name" </dev/null >/dev/null 2>&1) &
     JOINER_PIDS+=($!)
   done
 }
@@ -114,7 +114,7 @@ shoot() {
   (cd "$dir" && exec env -i PATH=/usr/bin:/bin HOME="$dir" DISPLAY="$DISPLAY" \
     SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software \
     TALVEX_PUBLIC_IP_V4= TALVEX_PUBLIC_IP_V6= TALVEX_RESOLVER_V4= TALVEX_RESOLVER_V6= \
-    TALVEX_IRC_SERVER= TALVEX_IRC_PORT= TALVEX_WINE= TALVEX_UPNP=0 "${extra[@]}" \
+    TALVEX_IRC_SERVER= TALVEX_IRC_PORT= TALVEX_WINE= TALVEX_UPNP=0 TALVEX_LAN=0 "${extra[@]}" \
     TALVEX_DIALOG="$dir/dialog.sh" "${program[@]}" >/dev/null 2>&1) &
   LPID=$!
   local wid

@@ -1,6 +1,6 @@
 // The command line: "host exe [game args]", "join address[:port] exe" (or an invite link
-// for the address), with "-name NAME", "-password TEXT" and, for a join, "-port N" (its
-// UDP game port); or an invite link alone, which the window joins.
+// for the address), with "-name NAME", "-password TEXT" and "-port N" (the UDP game port);
+// a host also takes "-lobby-port N"; or an invite link alone, which the window joins.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,14 +30,23 @@ int find_option(int argc, char** argv, const char* flag) {
   return -1;
 }
 
+// The same, for host options: looked for from position 3, after the executable.
+int find_option_after_exe(int argc, char** argv, const char* flag) {
+  for (int i = 3; i < argc - 1; ++i) {
+    if (std::strcmp(argv[i], flag) == 0) return i;
+  }
+  return -1;
+}
+
 struct Options {
   int name_at = -1;
   int password_at = -1;
-  int port_at = -1;  // join only: a host's game arguments may use "-port" themselves
-  int map_at = -1;   // host only
+  int port_at = -1;        // the UDP game port
+  int lobby_port_at = -1;  // host only: the lobby's TCP port
+  int map_at = -1;         // host only
 
   bool taken(int i) const {
-    for (int at : {name_at, password_at, map_at}) {
+    for (int at : {name_at, password_at, map_at, port_at, lobby_port_at}) {
       if (at >= 0 && (i == at || i == at + 1)) return true;
     }
     return false;
@@ -95,6 +104,21 @@ int apply_map_option(int argc, char** argv, const Options& o) {
   return -1;
 }
 
+// A port that is no port would otherwise fall back to the default without a word.
+void apply_port(const char* flag, const char* text, char* setting16) {
+  bool digits = text[0] != '\0' && std::strlen(text) <= 5;
+  for (const char* c = text; digits && *c; ++c) digits = ascii_is_digit(*c);
+  long port = digits ? std::strtol(text, nullptr, 10) : 0;
+  if (port < 1 || port > 65535) {
+    std::fprintf(stderr, "%s needs a number from 1 to 65535 (got \"%s\"); using %s\n", flag, text,
+                 setting16);
+    return;
+  }
+  text_copy(setting16, 16, text);
+}
+
+void apply_game_port(const char* text) { apply_port("-port", text, g_settings.game_port); }
+
 void apply_host(int argc, char** argv, const Options& given) {
   text_copy(g_settings.exe_path, sizeof(g_settings.exe_path), argv[2]);
   Options o = given;
@@ -102,6 +126,10 @@ void apply_host(int argc, char** argv, const Options& given) {
   if (o.password_at >= 0) {
     text_copy(g_settings.room_password, sizeof g_settings.room_password, argv[o.password_at + 1]);
     g_settings.room_password_on = g_settings.room_password[0] ? 1 : 0;
+  }
+  if (o.port_at >= 0) apply_game_port(argv[o.port_at + 1]);
+  if (o.lobby_port_at >= 0) {
+    apply_port("-lobby-port", argv[o.lobby_port_at + 1], g_settings.host_lobby_port);
   }
   char* args = g_lobby.shared_args;
   const size_t size = sizeof(g_lobby.shared_args);
@@ -112,19 +140,6 @@ void apply_host(int argc, char** argv, const Options& given) {
     text_append(args, size, argv[i]);
   }
   g_app.cli_host_request = 1;
-}
-
-// A port that is no port would otherwise fall back to the default without a word.
-void apply_game_port(const char* text) {
-  bool digits = text[0] != '\0' && std::strlen(text) <= 5;
-  for (const char* c = text; digits && *c; ++c) digits = ascii_is_digit(*c);
-  long port = digits ? std::strtol(text, nullptr, 10) : 0;
-  if (port < 1 || port > 65535) {
-    std::fprintf(stderr, "-port needs a number from 1 to 65535 (got \"%s\"); using %s\n", text,
-                 g_settings.game_port);
-    return;
-  }
-  text_copy(g_settings.game_port, sizeof g_settings.game_port, text);
 }
 
 // The join target from "address[:port]" or an invite link; false (error filled) for a
@@ -193,6 +208,9 @@ bool command_line_apply(int argc, char** argv, char* error, size_t error_size) {
   o.password_at = find_option(argc, argv, "-password");
   apply_name(argv, o.name_at);
   if (ascii_equals_nocase(argv[1], "host") && argc >= 3) {
+    // Options come after the executable, so that "-port" may not be read out of its name.
+    o.port_at = find_option_after_exe(argc, argv, "-port");
+    o.lobby_port_at = find_option_after_exe(argc, argv, "-lobby-port");
     apply_host(argc, argv, o);
   } else if (ascii_equals_nocase(argv[1], "join") && argc >= 4) {
     o.port_at = find_option(argc, argv, "-port");

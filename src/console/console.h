@@ -18,3 +18,7 @@ bool command_line_apply(int argc, char** argv, char* error = nullptr, size_t err
 // What the last command line asked for and could not be done (a map not found), as a
 // chat-log line; empty when nothing. Console mode shows it under its banner.
 const char* command_line_notice();
+
+// "rooms [seconds]": prints the rooms on the local network and returns the exit code;
+// -1 when the command line is not that command.
+int rooms_command_run(int argc, char** argv);

@@ -6,4 +6,5 @@ void irc_poll();
 void irc_disconnect();
 void room_announce();   // hosting from the IRC lobby, and after the host switches executable
 void room_withdraw();
+const char* room_own_label();  // what the own room says is played
 bool irc_in_channel();  // the session's state is IRC_IN_CHANNEL

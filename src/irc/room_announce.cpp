@@ -4,6 +4,8 @@
 #include "app/settings.h"
 #include "args/args_schema.h"
 #include "irc/irc_session.h"
+#include "irc/irc_ops.h"
+#include "irc/room_text.h"
 #include "lobby/player_table.h"
 #include "net/address_discovery.h"
 #include "net/address_text.h"
@@ -21,22 +23,15 @@ const char* file_name_part(const char* path) {
   return name;
 }
 
+}  // namespace
+
 // What is played: the schema's own title when it has one, else the executable's name.
-const char* room_label() {
+const char* room_own_label() {
   const char* title = g_args_schema.title;
   if (title[0] && !irc_text_ieq(title, SCHEMA_DEFAULT_TITLE)) return title;
   const char* exe = file_name_part(g_settings.exe_path);
   return exe[0] ? exe : "?";
 }
-
-// One word on the wire: the receiver turns every "_" back into a space.
-void wire_word(char* out64, const char* text) {
-  text_copy(out64, 64, text);
-  for (char* p = out64; *p; ++p) {
-    if (*p == ' ') *p = '_';
-  }
-}
-}  // namespace
 
 namespace {
 // Sends the announcement to the joined lobby channels (only to `only` when it is 0..2);
@@ -47,18 +42,15 @@ bool announce_to(int only) {
   // A room without an address cannot be joined: wait until discovery found one (the tick
   // comes back every frame until then).
   if (ipv4[0] == '-' && ipv6[0] == '-') return false;
-  const char* label = room_label();
+  const char* label = room_own_label();
   const char* mode = g_lobby.game_mode[0] ? g_lobby.game_mode : "-";
   int locked = (g_settings.room_password_on && g_settings.room_password[0]) ? 1 : 0;
   int port = g_lobby.lobby_port;
-  char wire_label[64];
-  char wire_mode[64];
-  wire_word(wire_label, label);
-  wire_word(wire_mode, mode);
+  char text[IRC_LINE_SIZE];
+  room_text_write(text, sizeof text, ipv4, ipv6, port, locked, label, mode);
   for (int i = 0; i < IRC_LOBBY_COUNT; ++i) {
     if (!g_irc.lobby_joined[i] || (only >= 0 && i != only)) continue;
-    irc_sendf("PRIVMSG %s :!ROOM %s %s %d %d %s %s", IRC_LOBBY_CHANNELS[i], ipv4, ipv6, port,
-              locked, wire_label, wire_mode);
+    irc_sendf("PRIVMSG %s :!ROOM %s", IRC_LOBBY_CHANNELS[i], text);
   }
   room_upsert(g_irc.nick, ipv4, ipv6, port, locked, label, mode);
   return true;

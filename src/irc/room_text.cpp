@@ -1,3 +1,6 @@
+#include "irc/room_text.h"
+
+#include <cstdio>
 #include <cstring>
 
 #include "irc/irc_session.h"
@@ -7,7 +10,14 @@
 namespace {
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
-const char* next_field(const char* p, char* out, size_t size) {
+void underscores_to_spaces(char* text) {
+  for (; *text; ++text) {
+    if (*text == '_') *text = ' ';
+  }
+}
+}  // namespace
+
+const char* room_text_word(const char* p, char* out, size_t size) {
   while (is_blank(*p)) ++p;
   size_t n = 0;
   for (; *p && !is_blank(*p); ++p) {
@@ -17,9 +27,8 @@ const char* next_field(const char* p, char* out, size_t size) {
   return p;
 }
 
-// A decimal field: an optional sign and at least one digit; anything after the digits is
-// ignored. Values far outside any port saturate instead of overflowing.
-bool parse_decimal(const char* text, long* out) {
+// Anything after the digits is ignored.
+bool room_text_decimal(const char* text, long* out) {
   bool negative = *text == '-';
   if (*text == '-' || *text == '+') ++text;
   if (*text < '0' || *text > '9') return false;
@@ -31,44 +40,41 @@ bool parse_decimal(const char* text, long* out) {
   return true;
 }
 
-void underscores_to_spaces(char* text) {
-  for (; *text; ++text) {
-    if (*text == '_') *text = ' ';
-  }
-}
-
-struct RoomFields {
-  char ipv4[64] = "-";
-  char ipv6[96] = "-";
-  long port = 0;
-  long locked = 0;
-  char label[64] = "?";
-  char mode[64] = "-";
-};
-
-// The number of fields read, stopping at the first number that is not one.
-int read_fields(const char* text, RoomFields* f) {
+// Stops at the first number that is not one.
+int room_text_read(const char* text, RoomText* f, const char** rest) {
   char word[IRC_LINE_SIZE];
-  const char* p = next_field(text, word, sizeof word);
-  if (!word[0]) return 0;
+  const char* p = text;
+  int count = 0;
+  auto done = [&](int n) {
+    if (rest) *rest = p;
+    return n;
+  };
+  const char* next = room_text_word(p, word, sizeof word);
+  if (!word[0]) return done(count);
   text_copy(f->ipv4, sizeof f->ipv4, word);
-  p = next_field(p, word, sizeof word);
-  if (!word[0]) return 1;
+  p = next;
+  next = room_text_word(p, word, sizeof word);
+  if (!word[0]) return done(1);
   text_copy(f->ipv6, sizeof f->ipv6, word);
-  p = next_field(p, word, sizeof word);
-  if (!parse_decimal(word, &f->port)) return 2;
-  p = next_field(p, word, sizeof word);
-  if (!parse_decimal(word, &f->locked)) return 3;
-  p = next_field(p, word, sizeof word);
-  if (!word[0]) return 4;
+  p = next;
+  next = room_text_word(p, word, sizeof word);
+  if (!room_text_decimal(word, &f->port)) return done(2);
+  p = next;
+  next = room_text_word(p, word, sizeof word);
+  if (!room_text_decimal(word, &f->locked)) return done(3);
+  p = next;
+  next = room_text_word(p, word, sizeof word);
+  if (!word[0]) return done(4);
   text_copy(f->label, sizeof f->label, word);
-  next_field(p, word, sizeof word);
-  if (!word[0]) return 5;
+  p = next;
+  next = room_text_word(p, word, sizeof word);
+  if (!word[0]) return done(5);
   text_copy(f->mode, sizeof f->mode, word);
-  return 6;
+  p = next;
+  return done(6);
 }
 
-bool plausible(const RoomFields& f) {
+bool room_text_plausible(const RoomText& f) {
   bool no_v4 = std::strcmp(f.ipv4, "-") == 0;
   bool no_v6 = std::strcmp(f.ipv6, "-") == 0;
   if (!no_v4 && !is_valid_ipv4(f.ipv4)) return false;
@@ -76,13 +82,32 @@ bool plausible(const RoomFields& f) {
   if (f.port < 1 || f.port > 65535) return false;
   return !(no_v4 && no_v6);
 }
-}  // namespace
+
+void room_text_unwire(RoomText* room) {
+  underscores_to_spaces(room->label);
+  underscores_to_spaces(room->mode);
+}
+
+void room_wire_word(char* out64, const char* text) {
+  text_copy(out64, 64, text[0] ? text : "-");
+  for (char* p = out64; *p; ++p) {
+    if (*p == ' ') *p = '_';
+  }
+}
+
+void room_text_write(char* out, size_t size, const char* ipv4, const char* ipv6, int port,
+                     int locked, const char* label, const char* mode) {
+  char wire_label[64];
+  char wire_mode[64];
+  room_wire_word(wire_label, label);
+  room_wire_word(wire_mode, mode);
+  std::snprintf(out, size, "%s %s %d %d %s %s", ipv4, ipv6, port, locked, wire_label, wire_mode);
+}
 
 void room_handle_text(const char* nick, const char* text) {
-  RoomFields fields;
-  if (read_fields(text, &fields) < 3 || !plausible(fields)) return;
-  underscores_to_spaces(fields.label);
-  underscores_to_spaces(fields.mode);
+  RoomText fields;
+  if (room_text_read(text, &fields, nullptr) < 3 || !room_text_plausible(fields)) return;
+  room_text_unwire(&fields);
   room_upsert(nick, fields.ipv4, fields.ipv6, static_cast<int>(fields.port),
               static_cast<int>(fields.locked), fields.label, fields.mode);
 }

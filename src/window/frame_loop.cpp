@@ -7,6 +7,7 @@
 #include "window/app_window.h"
 #include "window/frame_change.h"
 #include "irc/irc_ops.h"
+#include "lan/lan_service.h"
 #include "launch/launch_ops.h"
 #include "lobby/lobby_ops.h"
 #include "lobby/player_table.h"
@@ -50,6 +51,7 @@ void draw_scan_lines() {
 void run_periodic_jobs() {
   lobby_poll();
   irc_poll();
+  lan_poll(g_app.screen == JOIN_CFG || g_app.screen == IRC_LOBBY);
   args_sync_tick();
   if (g_lobby.hosting) ping_round();
   if (g_app.console_attached) console_poll();

@@ -7,6 +7,7 @@
 #include "window/app_window.h"
 #include "window/sound.h"
 #include "irc/irc_ops.h"
+#include "lan/lan_service.h"
 #include "lobby/lobby_ops.h"
 #include "lobby/player_table.h"
 #include "platform/file_dialog.h"
@@ -33,6 +34,8 @@ void shutdown_run() {
   }
   irc_disconnect();
   lobby_shutdown();
+  lan_answer_close();
+  lan_ask_close();
   // The game keeps running; the launcher only forgets it.
   g_lobby.game_process = 0;
   config_save();

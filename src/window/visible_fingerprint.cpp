@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "window/frame_change.h"
 #include "irc/irc_session.h"
+#include "lan/lan_rooms.h"
 #include "lobby/player_table.h"
 #include "ui/text_entry.h"
 
@@ -63,6 +64,20 @@ void add_irc(Fnv* f) {
     f->value(r.port);
   }
 }
+void add_lan_rooms(Fnv* f) {
+  f->value(g_lan_rooms.count);
+  for (int i = 0; i < g_lan_rooms.count; ++i) {
+    const LanRoom& r = g_lan_rooms.rooms[i];
+    f->text(r.name);
+    f->text(r.ipv4);
+    f->text(r.ipv6);
+    f->text(r.label);
+    f->text(r.mode);
+    f->value(r.port);
+    f->value(r.locked);
+    f->value(r.players);
+  }
+}
 }  // namespace
 
 uint64_t frame_visible_fingerprint() {
@@ -78,5 +93,6 @@ uint64_t frame_visible_fingerprint() {
   add_players(&f);
   add_room(&f);
   add_irc(&f);
+  add_lan_rooms(&f);
   return f.h;
 }

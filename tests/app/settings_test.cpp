@@ -353,7 +353,8 @@ TEST_F(SettingsTest, CommandLineJoin) {
 }
 
 // Each option wherever it stands after the command word; a host's remaining words are
-// its game arguments, and "-port" is a game argument there.
+// its game arguments. A host takes "-port" (game port) and "-lobby-port" after its
+// executable, so two hosts can share one computer.
 TEST_F(SettingsTest, CommandLinePasswordAndPortOptions) {
   struct Case {
     std::vector<const char*> args;
@@ -362,10 +363,15 @@ TEST_F(SettingsTest, CommandLinePasswordAndPortOptions) {
     int room_password_on;
     const char* join_password;
     const char* game_port;
+    const char* lobby_port = "23514";
   };
   const Case cases[] = {
       {{"host", "g.exe", "/v3", "-password", "s3cret", "-name", "Ann"}, "/v3", "s3cret", 1, "", "23513"},
-      {{"host", "g.exe", "-port", "99", "-password", "pw"}, "-port 99", "pw", 1, "", "23513"},
+      {{"host", "g.exe", "-port", "99", "-password", "pw"}, "", "pw", 1, "", "99"},
+      {{"host", "g.exe", "/v3", "-lobby-port", "24000", "-port", "24001"}, "/v3", "", 0, "", "24001",
+       "24000"},
+      {{"host", "g.exe", "-lobby-port", "0", "/v3"}, "/v3", "", 0, "", "23513", "23514"},
+      {{"host", "-port", "-lobby-port", "24000"}, "", "", 0, "", "23513", "24000"},
       {{"host", "g.exe", "-password", ""}, "", "", 0, "", "23513"},
       {{"join", "10.0.0.5", "g.exe", "-password", "s3cret", "-port", "23600"}, "", "", 0, "s3cret",
        "23600"},
@@ -384,6 +390,7 @@ TEST_F(SettingsTest, CommandLinePasswordAndPortOptions) {
     EXPECT_EQ(g_settings.room_password_on, c.room_password_on);
     EXPECT_STREQ(g_settings.join_password, c.join_password);
     EXPECT_STREQ(g_settings.game_port, c.game_port);
+    EXPECT_STREQ(g_settings.host_lobby_port, c.lobby_port);
   }
 }
 

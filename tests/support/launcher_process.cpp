@@ -105,6 +105,9 @@ bool LauncherProcess::start(const std::vector<std::string>& args,
   }
   for (const char* v : kServiceVars) env_s.push_back(std::string(v) + "=");
   env_s.push_back("TALVEX_UPNP=0");  // no router fixture unless a test brings one
+  // No LAN queries onto the machine's own network: tests that list rooms turn it back on
+  // inside their namespaces.
+  env_s.push_back("TALVEX_LAN=0");
   env_s.push_back("SDL_VIDEODRIVER=dummy");
   env_s.push_back("SDL_AUDIODRIVER=dummy");
   env_s.push_back("TALVEX_LOG=" + log_path());

@@ -11,6 +11,10 @@ bool run(const std::string& cmd) { return std::system((cmd + " >/dev/null 2>&1")
 }  // namespace
 
 NetnsLan::~NetnsLan() {
+  if (routed_) {
+    run("ip netns del " + prefix_ + "rt");
+    run("ip netns del " + routed_ns());
+  }
   for (int i = 1; i <= count_; ++i) run("ip netns del " + ns(i));
   if (hub_) run("ip netns del " + prefix_ + "hub");
 }
@@ -47,6 +51,44 @@ bool NetnsLan::create(int count, std::string* why) {
          run("ip -n " + n + " link set " + v + " up");
   }
   if (!ok) *why = "could not build the namespace network (ip link/addr refused)";
+  return ok;
+}
+
+bool NetnsLan::remove_ipv4(int i) {
+  std::string n = std::to_string(i);
+  return run("ip -n " + ns(i) + " addr del 10.77.0." + n + "/24 dev veth" + n);
+}
+
+bool NetnsLan::add_routed_host(std::string* why) {
+  std::string hub = prefix_ + "hub";
+  std::string rt = prefix_ + "rt";
+  std::string far = routed_ns();
+  if (!run("ip netns add " + rt)) {
+    *why = "could not add the router namespace";
+    return false;
+  }
+  routed_ = true;
+  bool ok = run("ip netns add " + far) && run("ip -n " + rt + " link set lo up") &&
+            run("ip -n " + far + " link set lo up") &&
+            run("ip link add rb netns " + rt + " type veth peer name prt netns " + hub) &&
+            run("ip -n " + hub + " link set prt master br0") && run("ip -n " + hub + " link set prt up") &&
+            run("ip -n " + rt + " addr add 10.77.0.254/24 dev rb") &&
+            run("ip -n " + rt + " addr add fd77::fe/64 dev rb nodad") && run("ip -n " + rt + " link set rb up") &&
+            run("ip link add rf netns " + rt + " type veth peer name vethf netns " + far) &&
+            run("ip -n " + rt + " addr add 10.78.0.1/24 dev rf") &&
+            run("ip -n " + rt + " addr add fd78::1/64 dev rf nodad") && run("ip -n " + rt + " link set rf up") &&
+            run("ip -n " + far + " addr add 10.78.0.2/24 dev vethf") &&
+            run("ip -n " + far + " addr add fd78::2/64 dev vethf nodad") &&
+            run("ip -n " + far + " link set vethf up") &&
+            run("ip -n " + far + " route add default via 10.78.0.1") &&
+            run("ip -n " + far + " -6 route add default via fd78::1") &&
+            run("ip netns exec " + rt + " sysctl -qw net.ipv4.ip_forward=1") &&
+            run("ip netns exec " + rt + " sysctl -qw net.ipv6.conf.all.forwarding=1");
+  for (int i = 1; ok && i <= count_; ++i) {
+    ok = run("ip -n " + ns(i) + " route add 10.78.0.0/24 via 10.77.0.254") &&
+         run("ip -n " + ns(i) + " -6 route add fd78::/64 via fd77::fe");
+  }
+  if (!ok) *why = "could not build the routed namespace (ip link/addr/route refused)";
   return ok;
 }
 

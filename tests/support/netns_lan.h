@@ -19,10 +19,21 @@ class NetnsLan {
   // The command prefix that runs a program on host i.
   std::vector<std::string> wrapper(int i) const;
 
+  // Takes host i's IPv4 address away: an IPv6-only host.
+  bool remove_ipv4(int i);
+
+  // A host one router away: the router has 10.77.0.254 and fd77::fe on the bridge, the far
+  // host 10.78.0.2 and fd78::2 behind it, and the hosts on the bridge route there through
+  // it. False, with the reason, when it cannot be built.
+  bool add_routed_host(std::string* why);
+  std::string routed_ns() const { return prefix_ + "far"; }
+  std::vector<std::string> routed_wrapper() const { return {"ip", "netns", "exec", routed_ns()}; }
+
  private:
   std::string prefix_;
   int count_ = 0;
   bool hub_ = false;
+  bool routed_ = false;
 };
 
 // This thread inside one of the namespaces (an in-process lobby on a host of the lan),

@@ -21,6 +21,7 @@
 #include "ui/chat_inputs.h"
 #include "ui/chat_view.h"
 #include "ui/kit.h"
+#include "ui/lan_rows.h"
 #include "ui/room_rows.h"
 #include "ui/text_entry.h"
 
@@ -174,7 +175,7 @@ void draw_scroll_bar() {
   ui_fill_rect(s.x, s.y, s.w, s.h, Rgb{4, 8, 4});
   ui_draw_rect(s.x, s.y, s.w, s.h, t.dim);
   int top = 0, height = 0;
-  if (rooms_thumb(g_irc.room_count, rooms_scroll, &top, &height)) {
+  if (rooms_thumb(room_rows_count(), rooms_scroll, &top, &height)) {
     ui_fill_rect(s.x, s.y + top, s.w, height, t.accent);
   }
 }
@@ -185,25 +186,31 @@ void draw_rooms_panel() {
   ui_panel(p.x, p.y, p.w, p.h);
   ui_text(g_app.font_ui, 575, 58, t.accent, "// ROOMS");
   ui_line(571, 82, 880, 82, t.dim);
-  rooms_scroll = rooms_scroll_clamp(rooms_scroll, g_irc.room_count);
+  // Rooms heard on the local network come first, marked "[LAN]".
+  int count = room_rows_count();
+  rooms_scroll = rooms_scroll_clamp(rooms_scroll, count);
   ui_clip_push(L.room_list);
   int chosen = -1, choice = -1;
+  RoomEntry row_scratch;
+  RoomEntry chosen_room;
   for (int row = 0; row < kRoomRowsShown; ++row) {
     int index = rooms_scroll + row;
-    if (index >= g_irc.room_count) break;
-    int pressed = draw_room_row(g_irc.rooms[index], L.room_list.y + row * L.room_row_pitch);
+    if (index >= count) break;
+    const RoomEntry& room = room_row(index, &row_scratch);
+    int pressed = draw_room_row(room, L.room_list.y + row * L.room_row_pitch);
     if (pressed >= 0) {
       chosen = index;
       choice = pressed;
+      chosen_room = room;
     }
   }
-  if (g_irc.room_count == 0) {
+  if (count == 0) {
     ui_text(g_app.font_small, 575, 92, hint_colour(), "(waiting for rooms...)");
   }
   ui_clip_pop();
   draw_scroll_bar();
   // Chosen after drawing: the choice leaves the screen, the rows above are already shown.
-  if (chosen >= 0) room_choose(g_irc.rooms[chosen], choice);
+  if (chosen >= 0) room_choose(chosen_room, choice);
 }
 
 void draw_users_panel() {

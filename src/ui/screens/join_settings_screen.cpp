@@ -14,6 +14,7 @@
 #include "ui/exe_field.h"
 #include "ui/join_paste.h"
 #include "ui/kit.h"
+#include "ui/lan_games_list.h"
 #include "ui/text_entry.h"
 #include "ui/screens/settings_forms.h"
 
@@ -38,6 +39,7 @@ constexpr struct {
   int tip_x = 480, tip_y1 = 496, tip_y2 = 510;
   Box connect = {60, 552, 260, 36};
   Box back = {340, 552, 180, 36};
+  Box lan_games = {480, 128, 360, 90};  // beside the name, above the address buttons
 } kLayout;
 
 void family_label(int bottom, int family, const char* name) {
@@ -133,4 +135,5 @@ void draw_join_settings_screen() {
     client_connect();
   }
   if (ui_button(L.back.x, L.back.y, L.back.w, L.back.h, "< BACK", 1)) settings_form_back(0);
+  draw_lan_games(L.lan_games);
 }
