@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "app/app_state.h"
+#include "args/exe_choice.h"
 #include "console/console.h"
 #include "window/app_window.h"
 #include "window/frame_change.h"
@@ -50,6 +51,7 @@ void draw_scan_lines() {
 void run_periodic_jobs() {
   lobby_poll();
   irc_poll();
+  executable_schema_follow();
   args_sync_tick();
   if (g_lobby.hosting) ping_round();
   if (g_app.console_attached) console_poll();

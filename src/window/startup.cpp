@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "app/app_state.h"
+#include "args/exe_choice.h"
 #include "console/console.h"
 #include "app/settings.h"
 #include "app/window_size.h"
@@ -143,6 +144,7 @@ int startup_run(int argc, char** argv) {
   sound_open_chat_cues();
   SDL_StartTextInput();
   command_line_apply(argc, argv);
+  executable_schema_follow();  // a console host announces its mode from the start
   start_console_request();
   return 0;
 }

@@ -214,9 +214,9 @@ TEST_F(LaunchGameTest, StartsGameInItsFolderAndReportsItsEndOnce) {
   write_file("maps/E1L1.MAP", "map");
   char found[320];
   ASSERT_TRUE(launch_find_map("game", found, sizeof found));
-  EXPECT_STREQ(found, "maps/E1L1.MAP");
+  EXPECT_EQ(found, dir + "/maps/E1L1.MAP") << "the game, in its own folder, opens it too";
   std::vector<std::string> ran = ran_lines();
-  std::vector<std::string> expected = {dir + "/game", "-map", "game/E1L1.MAP", "-name", "DUKE",
+  std::vector<std::string> expected = {dir + "/game", "-map", dir + "/game/E1L1.MAP", "-name", "DUKE",
                                        "-q", "two words", "", "-net", "netlist.txt"};
   EXPECT_EQ(ran, expected);
   std::string log = chat_text();
