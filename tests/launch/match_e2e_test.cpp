@@ -3,6 +3,7 @@
 // running the stand-in game, which exits 0 only when it traded datagrams with every peer.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
@@ -113,6 +114,31 @@ TEST(E2eMatch, GameOpensTheMapGivenByRelativePaths) {
   m.host().type("go\n");
   expect_all_ended(m, 2);
   for (int i = 0; i < 2; ++i) EXPECT_EQ(map_the_game_opens(m, i), "bob's map") << i;
+  EXPECT_TRUE(m.finish());
+}
+
+// Bob has no DUKE3D.GRP: his console join says so instead of marking him ready, and the
+// host reads why Bob cannot play instead of waiting for a game that would never start.
+TEST(E2eMatch, PlayerWithoutGameDataCannotMarkReadyAndTheHostSeesWhy) {
+  MatchLan m;
+  m.prepare = [](int i, LauncherProcess& p) {
+    if (i == 1) unlink((p.dir() + "/game/DUKE3D.GRP").c_str());
+  };
+  std::string why;
+  if (!m.start(2, "10.77.0.1", &why)) {
+    if (m.namespaces_refused) GTEST_SKIP() << why;
+    FAIL() << why;
+  }
+  LauncherProcess& bob = *m.players[1];
+  EXPECT_TRUE(bob.wait_log("!! cannot mark ready: DUKE3D.GRP (the game data) not found in " +
+                               m.game_dir(1) + " !!",
+                           10000))
+      << bob.log();
+  EXPECT_TRUE(bob.wait_log("!! Copy DUKE3D.GRP from your Duke Nukem 3D into that folder", 1000));
+  EXPECT_TRUE(m.host().wait_log("!! Bob cannot mark ready: no DUKE3D.GRP !!", 10000))
+      << m.host().log();
+  EXPECT_EQ(m.host().count_log("-- Bob ACTIVATED PLAY --"), 0) << m.host().log();
+  EXPECT_EQ(bob.count_log("cannot mark ready"), 1) << "said once";
   EXPECT_TRUE(m.finish());
 }
 
