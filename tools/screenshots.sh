@@ -25,7 +25,7 @@ SCENES=(
   "menu_windows|wait 5000|windows_scene|SDL_VIDEODRIVER=windows WINEPREFIX=\$WINDOWS_SCENE_PREFIX WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml="
   "host_settings|click 450 250"
   "join_settings|click 450 314"
-  "lobby|click 450 250; click 150 257; key ctrl+a; type $LOBBY_PORT; click 190 573; wait 500; joiners $LOBBY_PORT Ann Bob Cyd Dee; wait 3000; click 280 513; type gl hf all; key Return; type map is e1l1, first to 20; key Return; wait 500"
+  "lobby|click 450 250; click 150 257; key ctrl+a; type $LOBBY_PORT; click 190 573; wait 500; joiners $LOBBY_PORT Ann Bob Cyd Dee; wait 3000; click 280 513; type gl hf all; key Return; type map is e1l1, first to 20; key Return; wait 500|lobby_scene"
   "irc_settings|click 450 186"
   "credits|type vorpax; wait 300"
   "irc_lobby|click 450 186; click 200 197; key ctrl+a; type Neo; click 170 362; wait 3000|irc_scene|TALVEX_IRC_SERVER=127.0.0.1 TALVEX_IRC_PORT=\$IRC_SCENE_PORT"

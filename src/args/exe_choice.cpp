@@ -12,6 +12,7 @@
 #include "args/args_state.h"
 #include "lobby/player_table.h"
 #include "platform/dir_list.h"
+#include "platform/files.h"
 #include "platform/text_copy.h"
 
 namespace {
@@ -30,6 +31,20 @@ bool has_json_extension(const std::string& name) {
 std::string without_extension(const std::string& name) {
   size_t dot = name.rfind('.');
   return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+// The executable the schema was last looked for beside, however exe_path was set.
+char g_schema_for[sizeof g_settings.exe_path];
+
+// In a joined lobby the header shows the host's mode, which the host sends; the player's
+// own schema only shapes his own arguments.
+void take_mode_from_schema(bool loaded) {
+  if (!g_lobby.hosting && g_lobby.host_link != NET_NO_SOCKET) return;
+  if (loaded) {
+    update_game_mode();
+  } else {
+    g_lobby.game_mode[0] = '\0';
+  }
 }
 }  // namespace
 
@@ -79,17 +94,28 @@ int schema_beside_exe(const char* exe_path, char* name, size_t name_size, char* 
 
 void executable_chosen(const char* chosen_path) {
   text_copy(g_settings.exe_path, sizeof g_settings.exe_path, chosen_path);
+  text_copy(g_schema_for, sizeof g_schema_for, g_settings.exe_path);
   char name[256];
   char path[520];
   if (!schema_beside_exe(g_settings.exe_path, name, sizeof name, path, sizeof path)) {
-    g_lobby.game_mode[0] = '\0';
+    take_mode_from_schema(false);
     status_set("SELECTED: %s  (no .json found next to it)", g_settings.exe_path);
     return;
   }
-  if (schema_load(path)) {
-    update_game_mode();
-    status_set("JSON auto-loaded: %s", name);
-  } else {
-    g_lobby.game_mode[0] = '\0';
-  }
+  bool loaded = schema_load(path) != 0;
+  take_mode_from_schema(loaded);
+  if (loaded) status_set("JSON auto-loaded: %s", name);
+}
+
+void executable_schema_follow() {
+  if (std::strcmp(g_schema_for, g_settings.exe_path) == 0) return;
+  // A path still being typed names no file yet; it is looked at again once it does.
+  if (!file_exists(g_settings.exe_path)) return;
+  text_copy(g_schema_for, sizeof g_schema_for, g_settings.exe_path);
+  char name[256];
+  char path[520];
+  if (!schema_beside_exe(g_settings.exe_path, name, sizeof name, path, sizeof path)) return;
+  bool loaded = schema_load(path) != 0;
+  take_mode_from_schema(loaded);
+  if (loaded) status_set("JSON auto-loaded: %s", name);
 }

@@ -23,3 +23,8 @@ int schema_beside_exe(const char* exe_path, char* name, size_t name_size, char* 
 // loaded, which sets the game mode from it; without one (or when it fails to load) the
 // game mode is emptied. Leaves one text on the status line.
 void executable_chosen(const char* chosen_path);
+
+// Every frame and at start-up: when exe_path names a file other than the one whose schema
+// was last looked for (set from launcher.cfg, the command line or typed into a field), the
+// schema beside it is loaded as a chosen executable's is. Quiet when there is none.
+void executable_schema_follow();

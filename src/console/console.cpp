@@ -10,6 +10,7 @@
 #include "app/message_log.h"
 #include "app/settings.h"
 #include "app/status_line.h"
+#include "launch/launch_ops.h"
 #include "lobby/lobby_ops.h"
 #include "lobby/map_transfer.h"
 #include "lobby/player_table.h"
@@ -241,7 +242,8 @@ void console_auto_ready() {
   // so the host never sees a ready player it does not know yet.
   if (!g_lobby.hosting && !g_lobby.hello_sent) return;
   if (g_players.slots[g_lobby.my_index].ready == 0) {
-    toggle_ready();
+    // Said once; the lobby stays for chat, and the host sees why on the player's row.
+    if (game_files_allow_ready(READY_FROM_CONSOLE)) toggle_ready();
     g_app.cli_ready_done = 1;
   }
 }

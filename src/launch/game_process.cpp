@@ -20,10 +20,8 @@ namespace {
 // A file as seen from the launcher's directory, so the child still finds it after it has
 // changed into its own working directory.
 std::string absolute_path(const char* path) {
-  if (path[0] == '/') return path;
-  char cwd[4096];
-  current_dir(cwd, sizeof cwd);
-  return std::string(cwd) + "/" + path;
+  char full[4096];
+  return path_absolute(path, full, sizeof full) ? std::string(full) : std::string(path);
 }
 
 bool is_windows_program(const char* exe) {

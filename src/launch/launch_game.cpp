@@ -25,6 +25,7 @@ bool executable_found() {
   if (exe[0] && file_exists(exe)) return true;
   chat_log_add("!! ERROR: executable not found: \"%s\" !!", exe);
   chat_log_add("!! click [ BROWSE ] on the config screen to locate your Duke3D port.");
+  chat_log_add("!! (or [ BROWSE ] beside [ PORT ] at the top of the lobby)");
   status_set("EXECUTABLE NOT FOUND: %s", exe);
   return false;
 }
@@ -49,13 +50,9 @@ bool game_port_free() {
 
 // DUKE3D.GRP holds the game's data (levels, art, sounds); source ports read it from their
 // working directory, which the launch sets to the executable's folder.
-bool grp_found(const char* workdir) {
+bool grp_found() {
   char folder[260];
-  if (workdir[0]) {
-    text_copy(folder, sizeof folder, workdir);
-  } else {
-    current_dir(folder, sizeof folder);
-  }
+  game_grp_folder(folder, sizeof folder);
   char path[280];
   if (path_join(path, sizeof path, folder, "DUKE3D.GRP") && file_exists(path)) return true;
   chat_log_add("!! ERROR: DUKE3D.GRP (the game data) not found in %s !!", folder);
@@ -90,7 +87,7 @@ void launch_game() {
   if (!executable_found() || !game_port_free()) return;
   char workdir[260];
   game_workdir(g_settings.exe_path, workdir, sizeof workdir);
-  if (!grp_found(workdir)) return;
+  if (!grp_found()) return;
   sanitize_player_name();
   char map[320] = "";
   if (g_lobby.selected_map[0] && !launch_find_map(workdir, map, sizeof map)) return;

@@ -19,6 +19,14 @@ bool args_has_word(const char* text, const char* word);
 // empty when the path has neither or nothing stands before it.
 void game_workdir(const char* exe_path, char* out, size_t size);
 
+// The folder the game reads DUKE3D.GRP from: its own, else the launcher's current one.
+void game_grp_folder(char* out, size_t size);
+
+// Before a player marks ready: true when his executable and DUKE3D.GRP are there;
+// otherwise logs which is missing and what to do (from where he is), and returns false.
+enum ReadyFrom { READY_FROM_LOBBY, READY_FROM_CONSOLE };
+bool game_files_allow_ready(ReadyFrom from);
+
 // Finds the selected map for the command line. Returns true and the path, or false after
 // reporting that no player copy was found.
 bool launch_find_map(const char* workdir, char* out, size_t size);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/app_state.h"
+#include "app/ascii_text.h"
 #include "app/message_log.h"
 #include "app/settings.h"
 #include "app/status_line.h"
@@ -55,6 +56,16 @@ bool check_ipv4_target(const char* text) {
   return false;
 }
 
+}  // namespace
+
+bool lobby_reached_over_public() {
+  const char* target = g_settings.join_family == 6 ? g_settings.join_ipv6 : g_settings.join_ipv4;
+  if (is_valid_ipv4(target) || looks_like_ipv6(target)) return is_public_address(target);
+  // A name is looked up in the world's directory: taken as the internet's.
+  return target[0] && !ascii_equals_nocase(target, "localhost");
+}
+
+namespace {
 bool check_ipv6_target(const char* text) {
   if (!is_usable_ipv6(text) && !is_mapped_ipv4_text(text)) {
     status_set("INVALID IPv6 ADDRESS.");
@@ -116,7 +127,7 @@ void log_connected(const char* target, const char* port) {
   } else {
     chat_log_add("*** YOUR IPv6: %s ***", own_ipv6);
     chat_log_add("*** YOUR IPv6 TYPE: %s ***", ipv6_kind_text(own_ipv6));
-    if (!is_global_ipv6(own_ipv6)) {
+    if (!is_global_ipv6(own_ipv6) && lobby_reached_over_public()) {
       chat_log_add("!! WARNING: this IPv6 is not global.");
       chat_log_add("!! For online play, prefer IPv6 starting with 2xxx or 3xxx.");
     }

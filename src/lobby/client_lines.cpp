@@ -84,6 +84,9 @@ void handle_welcome(const char* arg) {
 char g_warned_private[MAX_PLAYERS][48];
 
 void warn_private_ipv4(int index, const char* name, const char* ipv4) {
+  // Players on one network all send private addresses: that matters only to a lobby
+  // reached over the internet.
+  if (!lobby_reached_over_public()) return;
   char key[48];
   std::snprintf(key, sizeof key, "%s %s", name, ipv4);
   if (std::strcmp(g_warned_private[index], key) == 0) return;

@@ -21,6 +21,7 @@
 #include "lobby/lobby_protocol.h"
 #include "lobby/map_transfer.h"
 #include "lobby/reach_ops.h"
+#include "net/address_discovery.h"
 #include "net/address_text.h"
 #include "platform/clock.h"
 #include "platform/text_copy.h"
@@ -43,9 +44,24 @@ void handle_auth(int k, const char* word, const char* arg) {
   host_release_slot(k);
 }
 
-void log_private_ipv4(const char* name, const char* ipv4) {
+// A private address is what every player on one network sends; it matters only for a
+// player who reached the lobby over the internet.
+void log_private_ipv4(const PlayerSlot& s, const char* ipv4) {
+  if (!is_private_ipv4(ipv4) || !is_public_address(s.address)) return;
+  const char* name = s.name;
   chat_log_add("!! WARNING: %s sent a PRIVATE LAN IP (%s)", name, ipv4);
   chat_log_add("!! Won't connect across internet \xE2\x80\x94 peer needs ipify auto-detect");
+}
+
+// The host's own IPv6 is said to be no good online once, when someone comes from there.
+bool g_told_own_ipv6 = false;
+
+void warn_own_ipv6_for(const PlayerSlot& s) {
+  if (g_told_own_ipv6 || !own_ipv6[0] || is_global_ipv6(own_ipv6)) return;
+  if (!is_public_address(s.address)) return;
+  g_told_own_ipv6 = true;
+  chat_log_add("!! WARNING: this IPv6 is not global.");
+  chat_log_add("!! For online play, prefer IPv6 starting with 2xxx or 3xxx.");
 }
 
 void console_joined(const PlayerSlot& s) {
@@ -62,7 +78,7 @@ void handle_greeting_again(int k, const HelloFields& f) {
   if (!rate_allow(k, RATE_NAME)) return;
   if (!is_valid_ipv4(f.ipv4) || std::strcmp(s.ipv4, f.ipv4) == 0) return;
   text_copy(s.ipv4, sizeof s.ipv4, f.ipv4);
-  if (is_private_ipv4(f.ipv4)) log_private_ipv4(s.name, f.ipv4);
+  log_private_ipv4(s, f.ipv4);
   broadcast_table();
 }
 
@@ -96,8 +112,9 @@ void handle_hello(int k, const char* arg) {
   s.ipv4[0] = '\0';
   if (is_valid_ipv4(f.ipv4)) {
     text_copy(s.ipv4, sizeof s.ipv4, f.ipv4);
-    if (is_private_ipv4(f.ipv4)) log_private_ipv4(s.name, f.ipv4);
+    log_private_ipv4(s, f.ipv4);
   }
+  warn_own_ipv6_for(s);
   chat_log_add("*** %s JOINED (%s:%d) ***", s.name, s.address, s.game_port);
   console_joined(s);
   host_sendf(k, "WELCOME %d %d", k, g_lobby.frag_limit);
@@ -133,10 +150,7 @@ void handle_ready(int k, const char* arg) {
   s.ready = read_number(arg) != 0 ? 1 : 0;
   chat_log_add("-- %s %s --", s.name, s.ready ? "ACTIVATED PLAY" : "DE-ACTIVATED PLAY");
   broadcast_table();
-  if (all_ready()) {
-    chat_log_add("*** ALL PLAYERS READY - LAUNCHING ***");
-    start_launch();
-  }
+  launch_when_all_ready();
 }
 
 void handle_team(int k, const char* arg) {
@@ -236,3 +250,5 @@ void host_handle_line(int32_t k, char* line) {
     handle_map_line(k, word, arg);
   }
 }
+
+void host_warnings_reset() { g_told_own_ipv6 = false; }

@@ -10,6 +10,7 @@
 #include "net/address_discovery.h"
 #include "lobby/lobby_read.h"
 #include "lobby/player_rate.h"
+#include "lobby/player_files.h"
 #include "lobby/player_table.h"
 #include "lobby/lobby_protocol.h"
 #include "lobby/map_transfer.h"
@@ -76,6 +77,7 @@ void lobby_poll() {
   }
   reach_tick();
   fingerprint_tick();
+  player_files_log_changes();
   router_ports_tick();
   map_reception_tick();
 }

@@ -104,10 +104,6 @@ void log_summary() {
   if (own_ipv6[0]) {
     chat_log_add("*** YOUR IPv6: %s ***", own_ipv6);
     chat_log_add("*** YOUR IPv6 TYPE: %s ***", ipv6_kind_text(own_ipv6));
-    if (!is_global_ipv6(own_ipv6)) {
-      chat_log_add("!! WARNING: this IPv6 is not global.");
-      chat_log_add("!! For online play, prefer IPv6 starting with 2xxx or 3xxx.");
-    }
   }
   chat_log_add("*** share the matching IP+PORT with your peers ***");
   g_invited_v4[0] = g_invited_v6[0] = '\0';
@@ -116,6 +112,7 @@ void log_summary() {
 }  // namespace
 
 void host_start() {
+  host_warnings_reset();
   long lobby_port = read_number(g_settings.host_lobby_port);
   long game_port = read_number(g_settings.game_port);
   if (!port_in_range(lobby_port)) {

@@ -23,13 +23,11 @@ PlayerSlot* own_slot() {
   int k = g_lobby.my_index;
   return k >= 0 && k < MAX_PLAYERS ? &g_players.slots[k] : nullptr;
 }
+}  // namespace
 
 void launch_when_all_ready() {
-  if (!all_ready()) return;
-  chat_log_add("*** ALL PLAYERS READY - LAUNCHING ***");
-  start_launch();
+  if (all_ready()) start_launch("*** ALL PLAYERS READY - LAUNCHING ***");
 }
-}  // namespace
 
 void toggle_ready() {
   PlayerSlot* me = own_slot();
@@ -45,7 +43,7 @@ void toggle_ready() {
   launch_when_all_ready();
 }
 
-void start_launch() {
+void start_launch(const char* announce) {
   // The lobby keeps being served below, and a READY 0 / READY 1 handled there must not
   // start this match a second time.
   if (g_lobby.launching) return;
@@ -59,6 +57,7 @@ void start_launch() {
     broadcast_table();
     return;
   }
+  if (announce) chat_log_add("%s", announce);
   reach_warn_at_launch();
   g_lobby.launching = 1;
   host_table_flush();

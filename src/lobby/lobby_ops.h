@@ -27,11 +27,19 @@ void host_handle_line(int32_t slot_index, char* line);
 // of the host's frame (or before a launch, which must follow the latest table).
 void broadcast_table();
 void host_table_flush();
+// Client: the host was reached at a public address (not on the player's own network).
+bool lobby_reached_over_public();
+// A new lobby: the warnings said once per lobby may be said again.
+void host_warnings_reset();
 void broadcast_map();
 void send_args_to_slot(int slot_index);
 // Sends the argument lock, the shared arguments and the game mode to every player.
 void broadcast_args();
-void start_launch();
+// Starts the match: the host's start is held once while some player's files differ.
+// announce, when given, is logged only once the match really starts.
+void start_launch(const char* announce = nullptr);
+// Host: the match starts when every player is ready.
+void launch_when_all_ready();
 void kick_player(int slot_index);
 void set_team(int team);
 void switch_executable();

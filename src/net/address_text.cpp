@@ -88,6 +88,12 @@ bool is_private_ipv4(const char* text) {
          (a == 169 && b == 254) || a == 127;
 }
 
+bool is_public_address(const char* text) {
+  if (is_mapped_ipv4_text(text)) text += 7;
+  if (is_valid_ipv4(text)) return !is_private_ipv4(text);
+  return is_global_ipv6(text);
+}
+
 const char* ipv6_kind_text(const char* text) {
   unsigned char raw[16];
   if (!parse_ipv6_without_zone(text, raw)) return KIND_INVALID;

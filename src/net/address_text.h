@@ -14,3 +14,6 @@ bool is_global_ipv6(const char* text);
 bool is_link_local_ipv6(const char* text);
 bool is_private_ipv4(const char* text);
 const char* ipv6_kind_text(const char* text);
+// An address of the internet at large: an IPv4 (also IPv6-mapped) outside the private,
+// link-local and loopback ranges, or a global IPv6. Anything else, names included, is not.
+bool is_public_address(const char* text);

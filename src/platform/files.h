@@ -21,6 +21,11 @@ void current_dir(char* out, size_t size);
 // The player's home folder, as "~" means it in a typed path; "" when the system names none.
 void home_dir(char* out, size_t size);
 
+// The path as seen from anywhere: a relative one is joined to the launcher's current
+// directory (".." and "." are left for the system to follow). False when out is too
+// small.
+bool path_absolute(const char* path, char* out, size_t size);
+
 // Finds an executable file by name in the PATH directories; a name with a slash is taken
 // as a path. Returns 1 and fills out with the path, 0 when none was found.
 int find_program(const char* name, char* out, size_t size);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "lobby/fingerprint_ops.h"
+#include "lobby/player_files.h"
 #include "ui/kit.h"
 
 namespace {
@@ -18,7 +19,9 @@ void fit_width(char* text, int max_w) {
 
 int draw_fingerprint_mark(int x, int y, int max_w, int slot) {
   char text[160];
-  fingerprint_row_mark(slot, text, sizeof text);
+  // A player without the game cannot play at all: that comes before any difference.
+  player_files_missing(slot, text, sizeof text);
+  if (!text[0]) fingerprint_row_mark(slot, text, sizeof text);
   if (!text[0] || max_w <= 0) return 0;
   const Theme& t = theme_current();
   if (std::strcmp(text, "?") == 0) return ui_text(g_app.font_small, x, y, t.dim, text);

@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "app/app_state.h"
+#include "args/exe_choice.h"
 #include "console/console.h"
 #include "window/app_window.h"
 #include "window/frame_change.h"
@@ -52,6 +53,7 @@ void run_periodic_jobs() {
   lobby_poll();
   irc_poll();
   lan_poll(g_app.screen == JOIN_CFG || g_app.screen == IRC_LOBBY);
+  executable_schema_follow();
   args_sync_tick();
   if (g_lobby.hosting) ping_round();
   if (g_app.console_attached) console_poll();

@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "app/app_state.h"
+#include "args/exe_choice.h"
 #include "console/console.h"
 #include "app/settings.h"
 #include "app/window_size.h"
@@ -176,6 +177,7 @@ int startup_run(int argc, char** argv) {
   if (!command_line_apply(argc, argv, refusal, sizeof refusal)) {
     return startup_fail("Talvex Launcher", refusal);
   }
+  executable_schema_follow();  // a console host announces its mode from the start
   start_console_request();
   start_link_request();
   return 0;

@@ -132,3 +132,36 @@ TEST_F(ExeChoice, NoSchemaOrABrokenOneEmptiesTheGameMode) {
   EXPECT_STREQ(g_status_line, "JSON: expected '{' at top");  // the reader's own text stays
   EXPECT_STREQ(g_lobby.game_mode, "");
 }
+
+// launcher.cfg, the command line or a typed path set exe_path without any dialog: the
+// schema beside it is loaded all the same, once per path.
+TEST_F(ExeChoice, SchemaFollowsAnExecutableSetWithoutTheDialog) {
+  put("mygame.exe", "MZ");
+  put("mygame.json", schema_titled("Mine"));
+  std::string exe = dir + "/mygame.exe";
+  text_copy(g_settings.exe_path, sizeof g_settings.exe_path, (dir + "/myga").c_str());
+  executable_schema_follow();
+  EXPECT_EQ(g_args_schema.count, 0) << "a path still being typed names no file";
+  text_copy(g_settings.exe_path, sizeof g_settings.exe_path, exe.c_str());
+  executable_schema_follow();
+  EXPECT_STREQ(g_args_schema.title, "Mine");
+  EXPECT_GT(g_args_schema.count, 0);
+  EXPECT_STREQ(g_lobby.game_mode, "Coop");
+  EXPECT_STREQ(g_status_line, "JSON auto-loaded: mygame.json");
+  status_set("READY.");
+  executable_schema_follow();
+  EXPECT_STREQ(g_status_line, "READY.") << "the same path is not loaded again";
+}
+
+// A joined player's header shows the mode the host plays, whatever his own schema says.
+TEST_F(ExeChoice, AJoinedPlayerKeepsTheHostsMode) {
+  put("mygame.exe", "MZ");
+  put("mygame.json", schema_titled("Mine"));
+  text_copy(g_lobby.game_mode, sizeof g_lobby.game_mode, "Host's DM");
+  g_lobby.hosting = 0;
+  g_lobby.host_link = 7;
+  executable_chosen((dir + "/mygame.exe").c_str());
+  g_lobby.host_link = NET_NO_SOCKET;
+  EXPECT_STREQ(g_args_schema.title, "Mine") << "his own arguments still come from it";
+  EXPECT_STREQ(g_lobby.game_mode, "Host's DM");
+}

@@ -215,9 +215,9 @@ TEST_F(LaunchGameTest, StartsGameInItsFolderAndReportsItsEndOnce) {
   write_file("maps/E1L1.MAP", "map");
   char found[320];
   ASSERT_TRUE(launch_find_map("game", found, sizeof found));
-  EXPECT_STREQ(found, "maps/E1L1.MAP");
+  EXPECT_EQ(found, dir + "/maps/E1L1.MAP") << "the game, in its own folder, opens it too";
   std::vector<std::string> ran = ran_lines();
-  std::vector<std::string> expected = {dir + "/game", "-map", "game/E1L1.MAP", "-name", "DUKE",
+  std::vector<std::string> expected = {dir + "/game", "-map", dir + "/game/E1L1.MAP", "-name", "DUKE",
                                        "-q", "two words", "", "-net", "netlist.txt"};
   EXPECT_EQ(ran, expected);
   std::string log = chat_text();
@@ -228,6 +228,44 @@ TEST_F(LaunchGameTest, StartsGameInItsFolderAndReportsItsEndOnce) {
   log_clear(&chat_log);
   watch_game_exit();
   EXPECT_EQ(chat_log.count, 0);
+}
+
+// PLAY is refused while the game could not start here, with the file and what to do from
+// where the player is; with both files there it is allowed and says nothing.
+TEST_F(LaunchGameTest, ReadyNeedsTheExecutableAndTheGameData) {
+  struct Case {
+    bool exe, grp;
+    ReadyFrom from;
+    const char* said;
+    const char* status;
+  } cases[] = {
+      {false, true, READY_FROM_LOBBY,
+       "!! cannot mark ready: game executable not found: \"game/duke3d\" !!\n"
+       "!! click [ BROWSE ] beside [ PORT ] at the top of this lobby",
+       "NOT READY: EXECUTABLE NOT FOUND: game/duke3d"},
+      {true, false, READY_FROM_LOBBY, "(the game data) not found in game !!\n!! Copy DUKE3D.GRP",
+       "NOT READY: DUKE3D.GRP NOT FOUND IN game"},
+      {true, false, READY_FROM_CONSOLE, "that folder, then join again.", nullptr},
+      {false, false, READY_FROM_CONSOLE, "!! join again with the path of your Duke3D port", nullptr},
+      {true, true, READY_FROM_LOBBY, nullptr, "READY."},
+  };
+  for (const Case& c : cases) {
+    unlink("game/duke3d");
+    unlink("game/DUKE3D.GRP");
+    if (c.exe) write_file("game/duke3d", "", 0755);
+    if (c.grp) write_file("game/DUKE3D.GRP", "");
+    log_clear(&chat_log);
+    status_set("READY.");
+    EXPECT_EQ(game_files_allow_ready(c.from), c.said == nullptr) << c.exe << c.grp;
+    if (c.said) {
+      EXPECT_NE(chat_text().find(c.said), std::string::npos) << chat_text();
+    } else {
+      EXPECT_EQ(chat_log.count, 0) << chat_text();
+    }
+    if (c.status) {
+      EXPECT_STREQ(g_status_line, c.status);
+    }
+  }
 }
 
 // A console host replays with "go", so its terminal says that instead of the window's way.

@@ -84,7 +84,7 @@ TEST_F(LobbyClient, MirrorsTheTableAndIgnoresBadFields) {
   EXPECT_EQ(g_players.slots[3].team, 0);
   EXPECT_EQ(g_players.slots[0].ping_ms, 12);
   EXPECT_STREQ(g_players.slots[0].ipv4, "203.0.113.5");
-  EXPECT_TRUE(log_has("!! WARNING: Pat sent a PRIVATE LAN IP (10.0.0.9)"));
+  EXPECT_FALSE(log_has("PRIVATE LAN IP")) << "a lobby on the own network: no news";
   EXPECT_FALSE(g_players.slots[7].in_use) << "a cut name's rest would start the next field";
 
   host_says({"MAP dm1.map", "MAP ../x.map"});
@@ -111,6 +111,8 @@ TEST_F(LobbyClient, MirrorsTheTableAndIgnoresBadFields) {
 // table to the next, also when a table arrives across frames.
 TEST_F(LobbyClient, TableChangesAreToldAsArrivalsAndDepartures) {
   ASSERT_TRUE(connect_client());
+  // As if the host's address had been a public one: private addresses are worth a word.
+  text_copy(g_settings.join_ipv4, sizeof g_settings.join_ipv4, "203.0.113.5");
   const std::string me = "PEER 1 Me * 23600 0 - 0 0 duke3d_w32.exe";
   const std::string ann = "PEER 0 Ann self 23513 0 - 0 0 duke3d_w32.exe";
   const std::string cy = "PEER 2 Cy 192.0.2.3 23513 0 10.0.0.3 0 0 duke3d_w32.exe";

@@ -12,7 +12,9 @@
 #include "lobby/fingerprint_wire.h"
 #include "lobby/lobby_client_fixture.h"
 #include "lobby/lobby_harness.h"
+#include "lobby/lobby_ops.h"
 #include "lobby/map_transfer.h"
+#include "lobby/player_files.h"
 #include "platform/clock.h"
 #include "support/launcher_process.h"
 #include "support/wait_until.h"
@@ -394,4 +396,57 @@ TEST_F(FingerprintClient, FirstReportTellsOfTheSelectedMap) {
   std::string line;
   ASSERT_TRUE(expect_line(*host, "FINGERPRINT ", &line));
   EXPECT_EQ(line, "FINGERPRINT 1 - - 0 " + hex);
+}
+
+// All ready while files differ: the start is held, and nothing says it is launching.
+TEST_F(FingerprintHost, HeldStartIsNotAnnouncedAsALaunch) {
+  int port = start_host();
+  LinePeer ann = join(port, "Ann");
+  ASSERT_TRUE(wait_until([&] { frame(); return fingerprint_own_known(); }, 10000));
+  frame();
+  set_host_grp(HEX_A, 20);
+  ann.send_line("FINGERPRINT 1 - " + HEX_B + " 10 -");
+  ASSERT_TRUE(expect_line(ann, "FINGERPRINT 1 "));
+  ann.send_line("READY 1");
+  settle(ann);
+  toggle_ready();
+  EXPECT_TRUE(log_has("!! NOT THE SAME FILES: Ann - press PLAY again to start anyway !!"));
+  EXPECT_EQ(log_count("ALL PLAYERS READY"), 0);
+  toggle_ready();
+  EXPECT_EQ(log_count("*** ALL PLAYERS READY - LAUNCHING ***"), 1);
+  ASSERT_TRUE(expect_line(ann, "LAUNCH"));
+}
+
+// A report with "-" for the executable or DUKE3D.GRP puts the reason on the player's row
+// for everyone and in the host's log once; the name of the executable stops deciding the
+// "(!)" once both reports are in.
+TEST_F(FingerprintHost, MissingGameFilesShowOnTheRowAndAreSaidOnce) {
+  int port = start_host();
+  LinePeer ann = join(port, "Ann");
+  EXPECT_FALSE(player_files_compared(1)) << "no reports yet";
+  ASSERT_TRUE(wait_until([&] { frame(); return fingerprint_own_known(); }, 10000));
+  struct Case {
+    std::string report;
+    const char* shown;
+  } cases[] = {
+      {"FINGERPRINT 1 " + HEX_A + " - 0 -", "(!) no DUKE3D.GRP"},
+      {"FINGERPRINT 1 - " + HEX_A + " 20 -", "(!) no executable"},
+      {"FINGERPRINT 1 - - 0 -", "(!) no executable, no DUKE3D.GRP"},
+      {"FINGERPRINT 1 " + HEX_A + " " + HEX_A + " 20 -", ""},
+  };
+  for (const Case& c : cases) {
+    clock_advance_fake(1500);
+    ann.send_line(c.report);
+    ASSERT_TRUE(expect_line(ann, "FINGERPRINT 1 ")) << c.report;
+    frame();
+    char shown[64];
+    player_files_missing(1, shown, sizeof shown);
+    EXPECT_STREQ(shown, c.shown) << c.report;
+    if (c.shown[0]) {
+      EXPECT_EQ(log_count(std::string("!! Ann cannot mark ready: ") + (c.shown + 4) + " !!"), 1);
+    }
+  }
+  frame();
+  EXPECT_EQ(log_count("!! Ann cannot mark ready: no DUKE3D.GRP !!"), 1) << "said once";
+  EXPECT_TRUE(player_files_compared(1));
 }

@@ -129,8 +129,13 @@ TEST_F(LobbyHost, HelloRulesProtocolMismatchAndDefaults) {
   // Greeting again renames nobody; it only brings the address the first greeting lacked.
   min.send_line("HELLO DUKE3DLOBBY/2 Min2 23513 10.1.2.3 a.exe");
   ASSERT_TRUE(expect_line(min, "PEER 1 Min * 23513 0 10.1.2.3 0 0 ?"));
-  EXPECT_TRUE(log_has("!! WARNING: Min sent a PRIVATE LAN IP (10.1.2.3)"));
+  EXPECT_FALSE(log_has("PRIVATE LAN IP")) << "one network: a private address is no news";
   EXPECT_FALSE(log_has("Min2"));
+  // Had Min come over the internet, the same kind of address would not reach him.
+  text_copy(g_players.slots[1].address, sizeof g_players.slots[1].address, "198.51.100.20");
+  min.send_line("HELLO DUKE3DLOBBY/2 Min 23513 10.1.2.4 a.exe");
+  ASSERT_TRUE(expect_line(min, "PEER 1 Min * 23513 0 10.1.2.4 0 0 ?"));
+  EXPECT_EQ(log_count("!! WARNING: Min sent a PRIVATE LAN IP (10.1.2.4)"), 1);
 }
 
 TEST_F(LobbyHost, ChatAlertsAndTheirCooldownReachEveryone) {

@@ -105,6 +105,16 @@ TEST(AddressText, PrivateIpv4) {
   }
 }
 
+TEST(AddressText, PublicAddress) {
+  for (const char* yes : {"8.8.8.8", "198.51.100.7", "::ffff:8.8.8.8", "2001:db8::7", "2a00::1"}) {
+    EXPECT_TRUE(is_public_address(yes)) << yes;
+  }
+  for (const char* no : {"10.77.0.1", "192.168.1.4", "127.0.0.1", "::ffff:10.0.0.2", "::1",
+                         "fd77::1", "fe80::1", "example.org", "", "self"}) {
+    EXPECT_FALSE(is_public_address(no)) << no;
+  }
+}
+
 TEST(AddressText, PastedEndpoint) {
   const struct {
     const char* pasted;

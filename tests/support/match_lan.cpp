@@ -34,6 +34,7 @@ bool MatchLan::start(int count, const std::string& host_address, std::string* wh
     players.push_back(std::make_unique<LauncherProcess>());
     LauncherProcess& p = *players.back();
     std::string exe = install_test_game(p);
+    if (relative_exe && !exe.empty()) exe = "game/duke3d";
     std::vector<std::string> args =
         i == 0 ? std::vector<std::string>{"host", exe, "-name", kNames[i]}
                : std::vector<std::string>{"join", host_address, exe, "-name", kNames[i]};

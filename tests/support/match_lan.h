@@ -24,6 +24,8 @@ struct MatchLan {
   // game folder is there and before the launcher starts (files a test puts in place).
   std::vector<std::string> host_args;
   std::function<void(int, LauncherProcess&)> prepare;
+  // Every launcher is given its game as "game/duke3d", relative to its own folder.
+  bool relative_exe = false;
 
   // host_address is what the joins type ("10.77.0.1", "[fd77::1]"). False, with the
   // reason, when the lobby did not form (namespaces_refused tells a test to skip).

@@ -31,6 +31,16 @@ void current_dir(char* out, size_t size) {
   if (!getcwd(out, size)) text_copy(out, size, ".");
 }
 
+bool path_absolute(const char* path, char* out, size_t size) {
+  if (path[0] == '/') {
+    int n = std::snprintf(out, size, "%s", path);
+    return n >= 0 && static_cast<size_t>(n) < size;
+  }
+  char cwd[4096];
+  current_dir(cwd, sizeof cwd);
+  return path_join(out, size, cwd, path);
+}
+
 namespace {
 bool is_executable_file(const char* path) {
   struct stat st;

@@ -48,6 +48,17 @@ void current_dir(char* out, size_t size) {
   text_copy(out, size, utf8.size() < size ? utf8.c_str() : ".");
 }
 
+bool path_absolute(const char* path, char* out, size_t size) {
+  std::wstring wide = utf8_to_utf16(path);
+  wchar_t full[MAX_PATH * 4];
+  DWORD n = GetFullPathNameW(wide.c_str(), MAX_PATH * 4, full, nullptr);
+  if (n == 0 || n >= MAX_PATH * 4) return false;
+  std::string utf8 = utf16_to_utf8(full);
+  if (utf8.size() >= size) return false;
+  text_copy(out, size, utf8.c_str());
+  return true;
+}
+
 int find_program(const char* name, char* out, size_t size) {
   if (!name || !*name) return 0;
   std::wstring wname = utf8_to_utf16(name);

@@ -11,6 +11,7 @@
 #include "app/status_line.h"
 #include "irc/irc_ops.h"
 #include "irc/irc_session.h"
+#include "launch/launch_ops.h"
 #include "lobby/lobby_ops.h"
 #include "lobby/map_transfer.h"
 #include "lobby/player_table.h"
@@ -119,7 +120,7 @@ void ready_toggle() {
   ui_draw_rect(b.x, b.y, b.w, b.h, ready ? t.ok : (hovered ? t.accent : t.dim));
   int tx = b.x + (b.w - ui_text_width(g_app.font_small, label)) / 2;
   ui_text(g_app.font_small, tx, b.y + (b.h - ui_font_height(g_app.font_small)) / 2, text, label);
-  if (hovered && g_app.clicked) toggle_ready();
+  if (hovered && g_app.clicked && (ready || game_files_allow_ready(READY_FROM_LOBBY))) toggle_ready();
 }
 
 // The name cut to fit in the font, ended in "..."; 1 when it had to be cut.

@@ -5,6 +5,7 @@
 #include "launch/launch_ops.h"
 #include "lobby/lobby_ops.h"
 #include "lobby/map_transfer.h"
+#include "lobby/player_files.h"
 #include "lobby/player_table.h"
 #include "ui/chat_view.h"
 #include "ui/kit.h"
@@ -113,7 +114,8 @@ void draw_player_row(int index, int y) {
   snprintf(text, sizeof text, "%c P%d %-12s", own ? '>' : ' ', index, slot.name);
   Rgb colour = name_colour(slot.name);
   int w = ui_text(g_app.font_small, kPanel.text_x, y, slot.ready ? colour : scaled(colour), text);
-  if (exe_differs(g_lobby.room_exe, slot.exe)) {
+  // The name of the executable says something only until both files' reports are in.
+  if (exe_differs(g_lobby.room_exe, slot.exe) && !player_files_compared(index)) {
     ui_text(g_app.font_small, kPanel.text_x + w, y, t.error, "(!)");
   }
   char ping[16];

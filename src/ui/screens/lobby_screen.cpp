@@ -19,6 +19,7 @@
 #include "lobby/player_table.h"
 #include "platform/clock.h"
 #include "platform/file_dialog.h"
+#include "platform/files.h"
 #include "platform/text_copy.h"
 #include "ui/chat_inputs.h"
 #include "ui/chat_view.h"
@@ -34,7 +35,7 @@ namespace {
 constexpr struct {
   int banner_x = 12, banner_y = 6;
   int info_x = 12, info_y = 32;  // small font: clear of the rule at 48
-  int exe_right = 888, exe_y = 29, exe_h = 18;
+  int exe_right = 888, exe_y = 29, exe_h = 18, browse_gap = 6;
   int badge_y = 7, badge_h = 22;
   int heading_x = 24, heading_y = 58;
   Box irc_toggle = {491, 58, 56, 22};
@@ -86,7 +87,19 @@ void executable_button() {
   ui_draw_rect(x, L.exe_y, w, L.exe_h, hovered ? t.accent : colour_dimmed_text());
   ui_text(g_app.font_small, x + 7, L.exe_y + (L.exe_h - ui_font_height(g_app.font_small)) / 2,
           colour_dimmed_text(), label);
-  if (hovered && g_app.clicked) {
+  // The same dialog under the name players look for, so that a missing game is fixed
+  // without leaving the lobby.
+  const char* browse = "[ BROWSE ]";
+  int bw = ui_text_width(g_app.font_small, browse) + 14;
+  int bx = x - L.browse_gap - bw;
+  bool browse_hovered = ui_hovered(bx, L.exe_y, bw, L.exe_h);
+  bool missing = !file_exists(g_settings.exe_path);
+  Rgb edge = browse_hovered ? t.accent : (missing ? t.error : colour_dimmed_text());
+  ui_fill_rect(bx, L.exe_y, bw, L.exe_h, Rgb{6, 10, 6});
+  ui_draw_rect(bx, L.exe_y, bw, L.exe_h, edge);
+  ui_text(g_app.font_small, bx + 7, L.exe_y + (L.exe_h - ui_font_height(g_app.font_small)) / 2,
+          missing ? t.error : colour_dimmed_text(), browse);
+  if ((hovered || browse_hovered) && g_app.clicked) {
     g_app.clicked = 0;
     text_copy(g_exe_before, sizeof g_exe_before, g_settings.exe_path);
     g_exe_watch = 1;
