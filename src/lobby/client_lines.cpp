@@ -284,6 +284,8 @@ bool handle_social_line(const char* word, const char* arg) {
 }
 }  // namespace
 
+void client_lines_reset() { g_host_map_starts = RateBucket{}; }
+
 void client_handle_line(int32_t, char* line) {
   if (g_client_read_link != NET_NO_SOCKET && g_lobby.host_link != g_client_read_link) return;
   char word[16];

@@ -49,6 +49,8 @@ bool client_connect_pending();
 void client_connect_poll();
 void client_connect_cancel();
 void client_handle_line(int32_t context, char* line);
+// A new connection: what the last host sent counts no more against the next one.
+void client_lines_reset();
 void leave_room(const char* reason);
 void send_hello();
 // The public-address answer came after HELLO went without it: HELLO again, with it.

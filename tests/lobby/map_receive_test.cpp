@@ -289,10 +289,11 @@ TEST(MapNames, StoredFormKeepsTheExtensionAndFits) {
 // A reception that gets nothing for 30 s is abandoned with its unfinished file.
 TEST_F(MapReceiveTest, StalledReceptionIsAbandoned) {
   clock_set_fake(50000);
-  feed_map_line("MAPSTART SLOW.MAP 1000");
+  feed_map_line("MAPSTART SLOW.MAP 100000");
   feed_map_line("MAPCHUNK YWJj");
   clock_advance_fake(MAP_RX_STALL_MS - 1);
-  feed_map_line("MAPCHUNK YWJj");  // progress: the wait starts again
+  // Progress, in a burst that keeps the average rate up: the wait starts again.
+  for (int i = 0; i < 30; ++i) feed_map_line(chunk_lines(pattern_bytes(MAP_CHUNK_BYTES))[0].c_str());
   clock_advance_fake(MAP_RX_STALL_MS - 1);
   EXPECT_FALSE(map_rx_expire());
   EXPECT_EQ(dir_entries().size(), 1u);
