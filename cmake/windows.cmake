@@ -35,7 +35,7 @@ set(TALVEX_WINDOWS_RESOURCES ${CMAKE_BINARY_DIR}/talvex-launcher.rc)
 # support) or POSIX headers, directly or through a test header that does.
 function(talvex_windows_tests list_var)
   set(posix "sys/|unistd|arpa/|netinet/|poll\\.h|fcntl|signal\\.h|spawn|dirent|net/if|netdb")
-  set(fixtures "support/(launcher_process|netns_lan|terminal_io|x_window|x_image|match_lan|private_network|line_peer|upnp_router|silent_resolver|windows_build)|lobby/map_test_support")
+  set(fixtures "support/(launcher_process|netns_lan|terminal_io|x_window|x_image|match_lan|private_network|line_peer|upnp_router|silent_resolver|windows_build|exfat_stick)|platform/posix/|lobby/map_test_support")
   set(pattern "${posix}|${fixtures}")
   # Test headers that lead to one of those count as such too (two levels deep).
   file(GLOB_RECURSE headers RELATIVE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/tests/*.h)

@@ -5,7 +5,7 @@ RUN_PACKAGES="build-essential cmake pkg-config libsdl2-dev libsdl2-ttf-dev libsd
 WIN_PACKAGES="cmake gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 zip dpkg-dev imagemagick fonts-dejavu-core nsis"
 # The Debian package (tools/deb.sh) and the checks of what `cmake --install` lays out.
 DEB_PACKAGES="debhelper dpkg-dev lintian imagemagick desktop-file-utils appstream xdg-utils"
-TEST_PACKAGES="ccache openssl libgtest-dev googletest libbenchmark-dev xvfb xdotool x11-utils imagemagick xclip ngircd inspircd iproute2 clang-14 libclang-rt-14-dev lame miniupnpd miniupnpc nftables"
+TEST_PACKAGES="ccache openssl libgtest-dev googletest libbenchmark-dev xvfb xdotool x11-utils imagemagick xclip ngircd inspircd iproute2 clang-14 libclang-rt-14-dev lame miniupnpd miniupnpc nftables exfatprogs exfat-fuse"
 
 # Installs only what is missing; apt-get update runs once, and only when needed. The
 # machine is left as it was found: a service that comes with a newly installed package

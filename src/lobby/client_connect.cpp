@@ -224,6 +224,7 @@ void client_connect() {
   g_lobby.hosting = 0;
   g_lobby.auth_refused = 0;
   client_roster_reset();
+  client_lines_reset();
 
   text_copy(g_join.target, sizeof g_join.target, target);
   text_copy(g_join.port, sizeof g_join.port, port);

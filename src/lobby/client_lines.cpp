@@ -16,9 +16,11 @@
 #include "lobby/lobby_protocol.h"
 #include "lobby/map_stream.h"
 #include "lobby/map_transfer.h"
+#include "lobby/player_rate.h"
 #include "lobby/reach_ops.h"
 #include "lobby/roster_change.h"
 #include "net/address_text.h"
+#include "platform/clock.h"
 #include "platform/text_copy.h"
 
 // The link being read right now (client_poll.cpp); lines that follow a handler closing
@@ -178,9 +180,23 @@ void handle_setargs(const char* arg) {
   text_copy(g_lobby.args_sent, sizeof g_lobby.args_sent, g_lobby.shared_args);
 }
 
+RateBucket g_host_map_starts;
+
+// A host may start maps only as fast as a player may: each start opens a file on disk.
+// A start dropped also ends the reception before it, which its chunks must not feed.
+void handle_mapstart(const char* arg) {
+  if (rate_take(&g_host_map_starts, rate_rule(RATE_MAP_START), clock_ms())) {
+    map_rx_start(arg);
+    return;
+  }
+  map_rx_reset();
+  if (!g_host_map_starts.told) chat_log_add("-- the host sends map start lines too fast: ignoring them --");
+  g_host_map_starts.told = true;
+}
+
 bool handle_map_line(const char* word, const char* arg) {
   if (std::strcmp(word, "MAPSTART") == 0) {
-    map_rx_start(arg);
+    handle_mapstart(arg);
   } else if (std::strcmp(word, "MAPCHUNK") == 0) {
     map_rx_chunk(arg);
   } else if (std::strcmp(word, "MAPABORT") == 0) {
@@ -271,6 +287,8 @@ bool handle_social_line(const char* word, const char* arg) {
   return true;
 }
 }  // namespace
+
+void client_lines_reset() { g_host_map_starts = RateBucket{}; }
 
 void client_handle_line(int32_t, char* line) {
   if (g_client_read_link != NET_NO_SOCKET && g_lobby.host_link != g_client_read_link) return;

@@ -161,6 +161,7 @@ void handle_team(int k, const char* arg) {
 
 void handle_myexe(int k, const char* arg) {
   PlayerSlot& s = g_players.slots[k];
+  if (!rate_allow(k, RATE_EXE)) return;
   char exe[64];
   if (read_exe_field(arg, exe) < 1) return;
   text_mask_controls(exe, false);

@@ -4,6 +4,7 @@
 #include "lobby/player_table.h"
 #include "lobby/lobby_protocol.h"
 #include "lobby/map_transfer.h"
+#include "lobby/player_rate.h"
 #include "platform/text_copy.h"
 
 namespace {
@@ -17,6 +18,13 @@ void tell_uploader_refused(int k) { host_sendf(k, "MAPABORT %s", MAPABORT_REFUSE
 }  // namespace
 
 void host_map_start(int k, const char* arg) {
+  // Each start opens a file on disk. A start dropped also ends the sender's earlier
+  // reception, so that the chunks meant for the dropped one never feed it.
+  if (!rate_allow(k, RATE_MAP_START)) {
+    if (from_sender(k)) host_map_slot_gone(k);
+    tell_uploader_refused(k);
+    return;
+  }
   // One reception at a time: another player's upload is never cut off by a newcomer.
   if (map_rx_active() && k != g_rx_slot) {
     host_sendf(k, "MAPABORT %s", MAPABORT_BUSY);

@@ -83,11 +83,13 @@ void lobby_poll() {
 }
 
 void host_accept(net_socket listener) {
-  char peer[65] = {0};
-  net_socket sock = net_accept(listener, peer, sizeof peer);
-  if (sock == NET_NO_SOCKET) return;
-  net_set_nonblocking(sock, 1);
-  host_stranger_arrived(sock, peer);
+  for (int i = 0; i < HOST_ACCEPTS_PER_FRAME; ++i) {
+    char peer[65] = {0};
+    net_socket sock = net_accept(listener, peer, sizeof peer);
+    if (sock == NET_NO_SOCKET) return;
+    net_set_nonblocking(sock, 1);
+    host_stranger_arrived(sock, peer);
+  }
 }
 
 void host_seat_connection(int k, net_socket sock, const char* address) {

@@ -5,6 +5,7 @@
 #include "app/message_log.h"
 #include "lobby/host_links.h"
 #include "lobby/player_table.h"
+#include "net/address_text.h"
 #include "platform/clock.h"
 #include "platform/text_copy.h"
 
@@ -52,7 +53,7 @@ int oldest_stranger(uint32_t now) {
 int strangers_from(const char* address) {
   int n = 0;
   for (int k = 0; k < MAX_PLAYERS; ++k) {
-    n += host_slot_is_stranger(k) && std::strcmp(g_players.slots[k].address, address) == 0 ? 1 : 0;
+    n += host_slot_is_stranger(k) && same_peer_source(g_players.slots[k].address, address) ? 1 : 0;
   }
   return n;
 }

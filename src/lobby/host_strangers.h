@@ -18,7 +18,7 @@ bool host_slot_is_stranger(int k);
 // A connection just accepted from address. It takes a free seat, else the seat of the
 // oldest stranger (closed) when every seat is taken and some hold strangers; a room full
 // of players refuses it with a bare QUIT (logged once per summary period). When its
-// address already holds STRANGERS_PER_ADDRESS strangers it waits, unread, until one of
+// address (for IPv6 its /64) already holds STRANGERS_PER_ADDRESS strangers it waits, unread, until one of
 // them greets or goes (players behind one router joining together all get in), for at
 // most the greeting time.
 void host_stranger_arrived(net_socket sock, const char* address);

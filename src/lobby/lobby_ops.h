@@ -21,6 +21,10 @@ void force_start();
 // The public-address answer came after the lobby opened: the own row, the table and the
 // room's announcement take it.
 void host_public_address_arrived();
+// Accepts what waits on the listener, at most HOST_ACCEPTS_PER_FRAME connections a
+// frame: a storm of connections must not hold an honest one in the backlog for long, nor
+// hold up the frame.
+constexpr int HOST_ACCEPTS_PER_FRAME = 16;
 void host_accept(net_socket listener);
 void host_handle_line(int32_t slot_index, char* line);
 // Asks for the table to go to every player; host_table_flush sends it, once, at the end
@@ -53,6 +57,8 @@ bool client_connect_pending();
 void client_connect_poll();
 void client_connect_cancel();
 void client_handle_line(int32_t context, char* line);
+// A new connection: what the last host sent counts no more against the next one.
+void client_lines_reset();
 void leave_room(const char* reason);
 // The host refused the password: the room is left as above, and the player goes back to
 // the join form to type it again.

@@ -1,5 +1,6 @@
 // Naming and placement of map files: which remote names are acceptable and where a
 // received map is stored.
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -48,6 +49,35 @@ void split_for_stored_form(const char* name, size_t* stem_kept, const char** ext
 
 bool is_lower_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
 
+bool equals_nocase(const char* a, size_t n, const char* b) {
+  if (std::strlen(b) != n) return false;
+  for (size_t i = 0; i < n; ++i) {
+    if (std::toupper(static_cast<unsigned char>(a[i])) != b[i]) return false;
+  }
+  return true;
+}
+
+// Windows opens a device, not a file, for these names whatever extension follows and
+// whatever blanks end the name before it; a Linux host may send them to a Windows player.
+bool is_windows_device_name(const char* name) {
+  size_t n = std::strcspn(name, ".");
+  while (n > 0 && name[n - 1] == ' ') --n;
+  for (const char* device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
+    if (equals_nocase(name, n, device)) return true;
+  }
+  // COM0-COM9 and LPT0-LPT9, and the superscript digits that Windows reads as 1, 2 and 3.
+  for (const char* port : {"COM", "LPT"}) {
+    if (n < 4 || !equals_nocase(name, 3, port)) continue;
+    const char* digit = name + 3;
+    if (n == 4 && *digit >= '0' && *digit <= '9') return true;
+    if (n == 5 && (std::strncmp(digit, "\xC2\xB9", 2) == 0 || std::strncmp(digit, "\xC2\xB2", 2) == 0 ||
+                   std::strncmp(digit, "\xC2\xB3", 2) == 0)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 void map_stored_name(const char* name, const unsigned char digest[SHA1_DIGEST_BYTES],
@@ -79,7 +109,7 @@ bool is_safe_map_name(const char* name) {
     unsigned char c = static_cast<unsigned char>(*p);
     if (c < 32 || c == 127) return false;
   }
-  return std::strpbrk(name, "\\/\"<>|:*?") == nullptr;
+  return std::strpbrk(name, "\\/\"<>|:*?") == nullptr && !is_windows_device_name(name);
 }
 
 bool map_target_path(const char* name, char* out260) {

@@ -28,7 +28,15 @@ struct StoredMap {
   char announced[MAP_NAME_MAX + 1];
 };
 StoredMap g_stored = {};
-long long g_received_bytes = 0;  // stored from peers in this run
+long long g_received_bytes = 0;  // stored from peers in this run, in whole disk blocks
+int g_received_files = 0;        // maps stored from peers in this run
+
+// What a stored file of size bytes takes on disk: whole blocks, at least one. Counting
+// content bytes alone let thousands of one-byte maps through a quota of megabytes.
+long long disk_charge(long size) {
+  long long blocks = (static_cast<long long>(size) + MAP_DISK_BLOCK - 1) / MAP_DISK_BLOCK;
+  return (blocks > 0 ? blocks : 1) * MAP_DISK_BLOCK;
+}
 
 // True when the file at path holds exactly size bytes with that digest.
 bool file_has_content(const char* path, long size, const unsigned char digest[SHA1_DIGEST_BYTES]) {
@@ -66,7 +74,12 @@ bool acceptable_announcement(const char* name, long size) {
     chat_log_add("!! .MAP TRANSFER REJECTED: size %ld out of range", size);
     return false;
   }
-  if (g_received_bytes + size > map_quota_bytes()) {
+  if (g_received_files >= MAP_FILES_PER_RUN) {
+    chat_log_add("!! .MAP REJECTED: maps received in this run reached the limit of %d files",
+                 MAP_FILES_PER_RUN);
+    return false;
+  }
+  if (g_received_bytes + disk_charge(size) > map_quota_bytes()) {
     chat_log_add("!! .MAP REJECTED: maps received in this run reached the limit of %lld MiB "
                  "(TALVEX_MAP_QUOTA_MB)",
                  map_quota_bytes() >> 20);
@@ -144,7 +157,10 @@ bool store_complete_file() {
     chat_log_add("!! .MAP TRANSFER ABORTED: cannot store %s", name);
     return false;
   }
-  if (r == STORED_NEW) g_received_bytes += g_map_receive.expected;
+  if (r == STORED_NEW) {
+    g_received_bytes += disk_charge(g_map_receive.expected);
+    ++g_received_files;
+  }
   if (r == ALREADY_HERE) chat_log_add("-- %s is already here with the same content --", name);
   text_copy(g_stored.path, sizeof g_stored.path, path);
   text_copy(g_stored.name, sizeof g_stored.name, name);
@@ -181,14 +197,28 @@ long long map_quota_bytes() { return quota_from_environment() << 20; }
 
 long long map_received_bytes() { return g_received_bytes; }
 
+int map_received_files() { return g_received_files; }
+
 const char* map_rx_stored_path() { return g_stored.path; }
 const char* map_rx_stored_name() { return g_stored.name; }
 const char* map_rx_announced_name() { return g_stored.announced; }
 
 bool map_rx_expire() {
-  if (!g_map_receive.active || clock_ms() - g_map_receive.progress_at < MAP_RX_STALL_MS) return false;
-  chat_log_add("!! .MAP TRANSFER ABORTED: nothing received for %u s (%s)", MAP_RX_STALL_MS / 1000,
-               g_map_receive.name);
+  if (!g_map_receive.active) return false;
+  uint32_t now = clock_ms();
+  uint32_t age = now - g_map_receive.started_at;
+  if (now - g_map_receive.progress_at >= MAP_RX_STALL_MS) {
+    chat_log_add("!! .MAP TRANSFER ABORTED: nothing received for %u s (%s)", MAP_RX_STALL_MS / 1000,
+                 g_map_receive.name);
+  } else if (age > MAP_RX_GRACE_MS &&
+             static_cast<uint64_t>(g_map_receive.received) * 1000 <
+                 static_cast<uint64_t>(age - MAP_RX_GRACE_MS) * MAP_RX_MIN_BYTES_PER_S) {
+    chat_log_add("!! .MAP TRANSFER ABORTED: too slow, %ld of %ld bytes in %u s (%s)",
+                 static_cast<long>(g_map_receive.received), static_cast<long>(g_map_receive.expected),
+                 age / 1000, g_map_receive.name);
+  } else {
+    return false;
+  }
   map_rx_reset();
   return true;
 }
@@ -232,6 +262,7 @@ void map_rx_start(const char* arg) {
   g_map_receive.received = 0;
   sha1_init(&g_map_receive.digest);
   g_map_receive.progress_at = clock_ms();
+  g_map_receive.started_at = g_map_receive.progress_at;
   chat_log_add("-- receiving .map file: %s (%ld bytes) --", name, size);
 }
 
@@ -276,6 +307,8 @@ int map_rx_end() {
 }
 
 void map_rx_abort(const char* arg) {
+  // One that ends nothing says nothing: a flood of them must not fill the log.
+  if (!g_map_receive.active) return;
   chat_log_add("!! .MAP TRANSFER ABORTED BY SENDER: %s", arg[0] ? arg : "unknown");
   map_rx_reset();
 }

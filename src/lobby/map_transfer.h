@@ -31,16 +31,29 @@ struct MapReceive {
   char temp_path[MAP_PATH_SIZE + 24];   // the unfinished file beside it
   Sha1Context digest;                   // of the bytes received so far
   uint32_t progress_at;                 // clock_ms() of the start or the last chunk
+  uint32_t started_at;                  // clock_ms() of the start
 };
 
 // A reception that receives nothing for this long is abandoned (map_rx_expire).
 constexpr uint32_t MAP_RX_STALL_MS = 30000;
+// So is one that, once this long has passed since its start, has received fewer than
+// MAP_RX_MIN_BYTES_PER_S map bytes for every second past it: a byte now and then must not
+// hold the one reception for good. A 33.6 kbit/s modem uplink shared by a host's seven
+// streams still carries about 320 map bytes a second to each.
+constexpr uint32_t MAP_RX_GRACE_MS = 30000;
+constexpr uint32_t MAP_RX_MIN_BYTES_PER_S = 256;
 // The most map bytes this run stores from peers: TALVEX_MAP_QUOTA_MB mebibytes, 200 when
 // unset or not a number.
 constexpr long MAP_QUOTA_DEFAULT_MB = 200;
 long long map_quota_bytes();
-// Map bytes stored from peers in this run so far.
+// Map bytes stored from peers in this run so far, each file counted in whole disk blocks
+// of MAP_DISK_BLOCK bytes (at least one), as the disk is filled.
+constexpr long MAP_DISK_BLOCK = 4096;
 long long map_received_bytes();
+// Past this many maps stored from peers in one run, every further one is refused: a
+// disk's files run out long before its bytes when they are tiny.
+constexpr int MAP_FILES_PER_RUN = 100;
+int map_received_files();
 
 extern MapReceive g_map_receive;
 
@@ -53,7 +66,9 @@ void map_stored_name(const char* name, const unsigned char digest[SHA1_DIGEST_BY
 bool map_name_is_stored_form(const char* name, const char* stored);
 
 // Empty is accepted (no map selected). Refused: longer than 259 characters, holding a
-// control character, or holding "..", "\\", "/", "\"", "<", ">", "|", ":", "*" or "?".
+// control character, holding "..", "\\", "/", "\"", "<", ">", "|", ":", "*" or "?", or
+// naming a Windows device (CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM0-9, LPT0-9) before
+// its first dot, in any case and with any blanks before that dot.
 bool is_safe_map_name(const char* name);
 
 // Where a map of that name belongs here: the maps_dir setting (created when missing),
@@ -97,8 +112,8 @@ int map_rx_end();
 const char* map_rx_stored_path();
 const char* map_rx_stored_name();
 const char* map_rx_announced_name();
-// Abandons an active reception that received nothing for MAP_RX_STALL_MS, with a log
-// line; true when it did.
+// Abandons an active reception that received nothing for MAP_RX_STALL_MS, or fell below
+// the least average rate, with a log line; true when it did.
 bool map_rx_expire();
 void map_rx_abort(const char* arg);
 // Abandons any reception: closes and deletes its unfinished file, clears the record.

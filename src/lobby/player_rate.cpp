@@ -7,14 +7,18 @@
 
 namespace {
 // Chat a person can type; an alert now and then; READY clicked back and forth; a
-// greeting repeated (it can only bring the address that came late).
+// greeting repeated (it can only bring the address that came late); an executable picked
+// in a dialog; maps picked one after another (each start opens a file on disk).
 constexpr RateRule kRules[RATE_KIND_COUNT] = {
     {10, 400},
     {3, 10000},
     {6, 500},
     {2, 5000},
+    {3, 5000},
+    {4, 5000},
 };
-constexpr const char* kWhat[RATE_KIND_COUNT] = {"chat", "alert", "ready", "greeting"};
+constexpr const char* kWhat[RATE_KIND_COUNT] = {"chat", "alert", "ready", "greeting", "executable",
+                                                "map start"};
 
 RateBucket g_buckets[MAX_PLAYERS][RATE_KIND_COUNT];
 }  // namespace

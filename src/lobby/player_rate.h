@@ -5,7 +5,7 @@
 // line past it is dropped; the host tells the sender once per flood, and again only after
 // the player has been quiet long enough to have the whole burst back.
 
-enum RateKind { RATE_CHAT, RATE_ALERT, RATE_READY, RATE_NAME, RATE_KIND_COUNT };
+enum RateKind { RATE_CHAT, RATE_ALERT, RATE_READY, RATE_NAME, RATE_EXE, RATE_MAP_START, RATE_KIND_COUNT };
 
 struct RateRule {
   uint32_t burst;      // lines that pass at once

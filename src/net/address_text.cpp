@@ -40,6 +40,17 @@ bool is_mapped_ipv4_text(const char* text) {
   return text && std::strncmp(text, "::ffff:", 7) == 0 && std::strchr(text + 7, '.') != nullptr;
 }
 
+bool same_peer_source(const char* a, const char* b) {
+  if (is_mapped_ipv4_text(a)) a += 7;
+  if (is_mapped_ipv4_text(b)) b += 7;
+  unsigned char ra[16], rb[16];
+  if (looks_like_ipv6(a) && looks_like_ipv6(b) && text_to_addr(ADDR_FAMILY_V6, a, ra) == 1 &&
+      text_to_addr(ADDR_FAMILY_V6, b, rb) == 1) {
+    return std::memcmp(ra, rb, 8) == 0;
+  }
+  return std::strcmp(a, b) == 0;
+}
+
 int text_to_addr(int family, const char* text, unsigned char* out_raw) {
   char work[WORK_SIZE];
   text_copy(work, sizeof(work), text);

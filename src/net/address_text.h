@@ -6,6 +6,9 @@
 
 bool looks_like_ipv6(const char* text);
 bool is_mapped_ipv4_text(const char* text);
+// True when two peer addresses count as one source: the same IPv4 address (mapped or
+// not), or IPv6 addresses in one /64, the network one subscriber gets whole.
+bool same_peer_source(const char* a, const char* b);
 int text_to_addr(int family, const char* text, unsigned char* out_raw);
 const char* addr_to_text(int family, const unsigned char* raw, char* out, size_t out_size);
 bool is_valid_ipv4(const char* text);

@@ -16,8 +16,10 @@ FILE* fs_create_unique_file(const char* base_path, char* out_path, size_t out_si
 
 bool fs_remove_file(const char* path);
 
-// Gives the file at from the name to only when no entry of that name exists, in one step;
-// false otherwise (from is left as it was).
+// Gives the file at from the name to only when no entry of that name exists; false
+// otherwise (from is left as it was). Never replaces a file: where the file system can
+// neither rename without replacing nor link (exFAT through FUSE, some network shares), the
+// name is created exclusively and the bytes are copied into it.
 bool fs_rename_no_replace(const char* from, const char* to);
 
 // What tells that an open file changed under its reader: its size and the time of its

@@ -2,11 +2,13 @@
 // relay or broadcast, and what the others still get.
 #include <sys/socket.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "lobby/lobby_harness.h"
 #include "lobby/lobby_ops.h"
+#include "lobby/map_transfer.h"
 #include "lobby/player_names.h"
 #include "lobby/player_rate.h"
 #include "lobby/player_table.h"
@@ -104,6 +106,33 @@ TEST_F(HostFlood, ReadyTogglesAndRepeatedHelloAreNotAmplified) {
   EXPECT_EQ(log_count("-- Fred sends ready lines too fast: dropping them --"), 1);
   EXPECT_LE(log_count("-- Fred ACTIVATED PLAY --") + log_count("-- Fred DE-ACTIVATED PLAY --"),
             static_cast<int>(rate_rule(RATE_READY).burst));
+}
+
+// The words that log a line or open a file, flooded: MYEXE past its burst changes and
+// logs nothing, a MAPABORT that ends no reception says nothing, and a MAPSTART past its
+// burst opens no file and is refused, so that its sender knows.
+TEST_F(HostFlood, ExeAndMapWordsFloodedNeitherFillTheLogNorOpenFiles) {
+  int port = start_host();
+  LinePeer fred = join(port, "Fred");
+  const RateRule& exe = rate_rule(RATE_EXE);
+  const RateRule& starts = rate_rule(RATE_MAP_START);
+  std::string flood = lines_of("MYEXE", 2000, 0) + lines_of("MAPABORT", 2000, 0);
+  for (int i = 0; i < 200; ++i) flood += "MAPSTART f" + std::to_string(i) + ".map 100\n";
+  fred.send_raw(flood);
+  std::vector<std::string> to_fred = collect(fred, 50);
+  EXPECT_EQ(log_count("-- Fred switched port to "), static_cast<int>(exe.burst));
+  EXPECT_EQ(log_count("-- Fred sends executable lines too fast: dropping them --"), 1);
+  EXPECT_EQ(log_count("ABORTED BY SENDER"), 0);
+  EXPECT_EQ(log_count("-- receiving .map file: "), static_cast<int>(starts.burst)) << "files opened";
+  EXPECT_EQ(log_count("-- Fred sends map start lines too fast: dropping them --"), 1);
+  EXPECT_EQ(count_prefix(to_fred, "MAPABORT refused"), 200 - static_cast<int>(starts.burst));
+  EXPECT_FALSE(map_rx_active()) << "a dropped start ends the reception before it";
+  EXPECT_TRUE(std::filesystem::is_empty(maps_dir));
+  // Once quiet for the steady rate, the next start is taken.
+  clock_advance_fake(starts.every_ms);
+  fred.send_line("MAPSTART late.map 100");
+  collect(fred, 5);
+  EXPECT_TRUE(map_rx_active());
 }
 
 // The late public address of a seated player arrives in a second HELLO: only the address

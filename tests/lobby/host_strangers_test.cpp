@@ -8,6 +8,7 @@
 #include "lobby/lobby_ops.h"
 #include "lobby/player_table.h"
 #include "platform/clock.h"
+#include "support/private_network.h"
 
 namespace {
 using HostStrangers = LobbyHarness;
@@ -94,4 +95,44 @@ TEST_F(HostStrangers, FullRoomRefusalIsLoggedOncePerPeriod) {
   frame();
   EXPECT_TRUE(log_has("-- 5 connections closed before greeting in the last minute --"));
   EXPECT_EQ(count_players(), 8);
+}
+
+// Connections that came and went fill the backlog ahead of an honest one: the host takes
+// everything waiting within a frame, so the honest greeting is answered in the next.
+TEST_F(HostStrangers, AnHonestJoinBehindAStormIsAnsweredAtOnce) {
+  int port = start_host();
+  std::vector<LinePeer> storm;
+  // The listener's backlog holds nine: eight from the storm, then Bea.
+  for (int i = 0; i < 8; ++i) storm.push_back(connect_from("127.0.0.2", port));
+  for (LinePeer& p : storm) p.close();
+  LinePeer bea = connect_from("127.0.0.3", port);
+  bea.send_line("HELLO DUKE3DLOBBY/2 Bea 23513 - duke3d_w32.exe");
+  frame();
+  frame();
+  EXPECT_TRUE(bea.wait_line("WELCOME", nullptr, 1000));
+  EXPECT_TRUE(seated("127.0.0.3"));
+}
+
+// Every address of one IPv6 /64 is one source: a third stranger from it waits like a
+// third from one IPv4 address, while another /64 gets in.
+TEST_F(HostStrangers, OneIpv6NetworkCountsAsOneAddress) {
+  PrivateNetwork net;
+  if (!net.ok()) GTEST_SKIP() << "private network namespaces are refused here (run as root)";
+  const char* sources[] = {"fd77::2", "fd77::3", "fd77::4", "fd77:0:0:1::2"};
+  for (const char* a : sources) ASSERT_TRUE(net.add_ipv6(a)) << a;
+  int port = start_host();
+  std::vector<LinePeer> strangers;
+  for (const char* a : sources) {
+    strangers.push_back(connect_from(a, port));
+    frame();
+  }
+  EXPECT_TRUE(seated("fd77::2"));
+  EXPECT_TRUE(seated("fd77::3"));
+  EXPECT_FALSE(seated("fd77::4")) << "a third from the same /64 waits";
+  EXPECT_TRUE(seated("fd77:0:0:1::2"));
+  EXPECT_EQ(count_players(), 4);
+  strangers[0].close();
+  frame();
+  frame();
+  EXPECT_TRUE(seated("fd77::4")) << "and is seated once one of them goes";
 }

@@ -155,16 +155,29 @@ int count_prefix(const std::vector<std::string>& lines, const std::string& prefi
 }
 
 LinePeer connect_from(const std::string& source, int port) {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  inet_pton(AF_INET, source.c_str(), &a.sin_addr);
-  sockaddr_in to{};
-  to.sin_family = AF_INET;
-  to.sin_port = htons(static_cast<uint16_t>(port));
-  inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
-  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-      connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+  bool v6 = source.find(':') != std::string::npos;
+  sockaddr_storage from{}, to{};
+  socklen_t len = 0;
+  if (v6) {
+    auto* a = reinterpret_cast<sockaddr_in6*>(&from);
+    auto* b = reinterpret_cast<sockaddr_in6*>(&to);
+    a->sin6_family = b->sin6_family = AF_INET6;
+    inet_pton(AF_INET6, source.c_str(), &a->sin6_addr);
+    inet_pton(AF_INET6, "::1", &b->sin6_addr);
+    b->sin6_port = htons(static_cast<uint16_t>(port));
+    len = sizeof(sockaddr_in6);
+  } else {
+    auto* a = reinterpret_cast<sockaddr_in*>(&from);
+    auto* b = reinterpret_cast<sockaddr_in*>(&to);
+    a->sin_family = b->sin_family = AF_INET;
+    inet_pton(AF_INET, source.c_str(), &a->sin_addr);
+    inet_pton(AF_INET, "127.0.0.1", &b->sin_addr);
+    b->sin_port = htons(static_cast<uint16_t>(port));
+    len = sizeof(sockaddr_in);
+  }
+  int fd = socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM, 0);
+  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&from), len) != 0 ||
+      connect(fd, reinterpret_cast<sockaddr*>(&to), len) != 0) {
     ADD_FAILURE() << "cannot connect from " << source;
     if (fd >= 0) close(fd);
     return LinePeer();

@@ -37,7 +37,8 @@ struct LobbyHarness : ::testing::Test {
 int count_prefix(const std::vector<std::string>& lines, const std::string& prefix);
 
 // A connection to a loopback port from a chosen loopback source address (127.0.0.2 and so
-// on), so that a test can be several machines as far as the host can tell.
+// on, or an IPv6 address the loopback holds, then to ::1), so that a test can be several
+// machines as far as the host can tell.
 LinePeer connect_from(const std::string& source, int port);
 
 // The player table as the host holds it, one line per slot ("-" for free slots).

@@ -18,6 +18,7 @@
 #include "lobby/lobby_ops.h"
 #include "lobby/map_test_support.h"
 #include "lobby/map_transfer.h"
+#include "lobby/player_rate.h"
 #include "lobby/player_table.h"
 #include "platform/clock.h"
 
@@ -148,6 +149,42 @@ TEST_F(MapFaults, StalledUploadFreesTheReceptionSlot) {
   bob.send_line("MAPEND");
   ASSERT_TRUE(expect_line(ann, "MAPSTART honest.map 6"));
   EXPECT_EQ(maptest::read_file(maps_dir + "/honest.map"), "abcdef");
+}
+
+// An upload that sends a byte every 20 s loses the one reception slot soon after the
+// grace time (settable clock), and an honest upload a minute later goes through.
+TEST_F(MapFaults, TricklingUploadLosesTheReceptionSlot) {
+  int port = start_host();
+  LinePeer ann = join(port, "Ann");
+  LinePeer bob = join(port, "Bob");
+  ann.send_line("MAPSTART slow.map 100000");
+  for (int s = 0; s < 70; s += 20) {
+    ann.send_line(map_chunk_line("t"));
+    for (int i = 0; i < 3; ++i) frame();
+    clock_advance_fake(20000);
+  }
+  EXPECT_TRUE(expect_line(ann, "MAPABORT refused"));
+  EXPECT_TRUE(log_has("!! .MAP TRANSFER ABORTED: too slow, "));
+  EXPECT_EQ(part_files(maps_dir), 0);
+  bob.send_raw(map_lines("honest.map", "abcdef", 6));
+  ASSERT_TRUE(expect_line(ann, "MAPSTART honest.map 6"));
+  EXPECT_EQ(maptest::read_file(maps_dir + "/honest.map"), "abcdef");
+}
+
+// A host flooding MAPSTART and MAPABORT: past the burst no start opens a file, and a
+// MAPABORT that ends nothing says nothing.
+TEST_F(MapClientFaults, MapStartAndAbortFloodsFromTheHost) {
+  ASSERT_TRUE(connect_client());
+  std::string flood;
+  for (int i = 0; i < 200; ++i) flood += "MAPSTART f" + std::to_string(i) + ".map 100\nMAPABORT x\n";
+  for (int i = 0; i < 2000; ++i) flood += "MAPABORT x\n";
+  host->send_raw(flood);
+  for (int i = 0; i < 20; ++i) frame();
+  const int burst = static_cast<int>(rate_rule(RATE_MAP_START).burst);
+  EXPECT_EQ(log_count("-- receiving .map file: "), burst);
+  EXPECT_EQ(log_count("ABORTED BY SENDER"), burst) << "one for each reception, none for the rest";
+  EXPECT_EQ(log_count("-- the host sends map start lines too fast: ignoring them --"), 1);
+  EXPECT_EQ(part_files(maps_dir), 0);
 }
 
 // An upload under a name the host already has for other content is stored beside it

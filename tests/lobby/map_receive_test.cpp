@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -7,6 +9,7 @@
 #include "lobby/lobby_map_lines.h"
 #include "lobby/map_test_support.h"
 #include "platform/clock.h"
+#include "support/exfat_stick.h"
 
 using namespace maptest;
 
@@ -48,6 +51,19 @@ TEST(MapNames, UnsafeNamesAreRefused) {
   EXPECT_FALSE(is_safe_map_name(std::string(260, 'a').c_str()));
 }
 
+// A Windows player's write would open the device: refused on every system, since any
+// host may send the name.
+TEST(MapNames, WindowsDeviceNamesAreRefused) {
+  const char* devices[] = {"CON",      "con.map",   "Prn.MAP",   "aux.tar.map", "NUL",
+                           "nul.",     "NUL .map",  "COM1.map",  "com9.map",    "COM0.map",
+                           "lpt1.map", "LPT9",      "Lpt5 .map", "CONIN$.map",  "conout$.map",
+                           "COM\xC2\xB9.map", "lpt\xC2\xB3.map"};
+  for (const char* name : devices) EXPECT_FALSE(is_safe_map_name(name)) << name;
+  const char* files[] = {"CONSOLE.map", "icon.map", "COM10.map", "LPT.map",   "COM.map",
+                         "NULL.map",    "AUX1.map", "com1x.map", "my con.map", "e1nul.map"};
+  for (const char* name : files) EXPECT_TRUE(is_safe_map_name(name)) << name;
+}
+
 TEST_F(MapReceiveTest, AnnouncementsRefusedBeforeAnyFileIsCreated) {
   struct Case {
     const char* line;
@@ -58,6 +74,7 @@ TEST_F(MapReceiveTest, AnnouncementsRefusedBeforeAnyFileIsCreated) {
       {"MAPSTART c:x.map 10", "!! .MAP TRANSFER REJECTED: unsafe filename"},
       {"MAPSTART a/b.map 10", "!! .MAP TRANSFER REJECTED: unsafe filename"},
       {"MAPSTART a\\b.map 10", "!! .MAP TRANSFER REJECTED: unsafe filename"},
+      {"MAPSTART CoM3.map 10", "!! .MAP TRANSFER REJECTED: unsafe filename"},
       {"MAPSTART DM.MAP 0", "!! .MAP TRANSFER REJECTED: size 0 out of range"},
       {"MAPSTART DM.MAP 4194305", "!! .MAP TRANSFER REJECTED: size 4194305 out of range"},
       {"MAPSTART DM.MAP -5", "!! .MAP TRANSFER REJECTED: size -5 out of range"},
@@ -272,10 +289,11 @@ TEST(MapNames, StoredFormKeepsTheExtensionAndFits) {
 // A reception that gets nothing for 30 s is abandoned with its unfinished file.
 TEST_F(MapReceiveTest, StalledReceptionIsAbandoned) {
   clock_set_fake(50000);
-  feed_map_line("MAPSTART SLOW.MAP 1000");
+  feed_map_line("MAPSTART SLOW.MAP 100000");
   feed_map_line("MAPCHUNK YWJj");
   clock_advance_fake(MAP_RX_STALL_MS - 1);
-  feed_map_line("MAPCHUNK YWJj");  // progress: the wait starts again
+  // Progress, in a burst that keeps the average rate up: the wait starts again.
+  for (int i = 0; i < 30; ++i) feed_map_line(chunk_lines(pattern_bytes(MAP_CHUNK_BYTES))[0].c_str());
   clock_advance_fake(MAP_RX_STALL_MS - 1);
   EXPECT_FALSE(map_rx_expire());
   EXPECT_EQ(dir_entries().size(), 1u);
@@ -316,4 +334,79 @@ TEST_F(MapReceiveTest, ReceivedMapsAreCappedPerRun) {
   EXPECT_EQ(map_quota_bytes(), MAP_QUOTA_DEFAULT_MB * mib);
   unsetenv("TALVEX_MAP_QUOTA_MB");
   EXPECT_EQ(map_quota_bytes(), MAP_QUOTA_DEFAULT_MB * mib);
+}
+
+// Each stored map costs whole disk blocks, at least one, and a run stores a bounded number
+// of maps: thousands of one-byte maps neither slip through a quota of megabytes nor use up
+// the disk's files. In a child process, since the counts are the whole run's.
+TEST_F(MapReceiveTest, TinyMapsCostABlockEachAndTheirNumberIsCapped) {
+  EXPECT_EXIT(
+      {
+        auto check = [](bool ok, const char* what) {
+          if (ok) return;
+          std::fprintf(stderr, "FAILED: %s\n", what);
+          std::_Exit(1);
+        };
+        long long before = map_received_bytes();
+        check(receive("T0.MAP", "x") == 1, "a one-byte map is stored");
+        check(map_received_bytes() - before == MAP_DISK_BLOCK, "and costs one block");
+        check(receive("T1.MAP", pattern_bytes(MAP_DISK_BLOCK + 1)) == 1, "a block and a byte are stored");
+        check(map_received_bytes() - before == 3 * MAP_DISK_BLOCK, "and cost two blocks");
+        check(receive("T0.MAP", "x") == 1 && map_received_bytes() - before == 3 * MAP_DISK_BLOCK,
+              "the same map again costs nothing");
+        for (int i = 2; map_received_files() < MAP_FILES_PER_RUN; ++i) {
+          check(receive("T" + std::to_string(i) + ".MAP", "x") == 1, "maps are stored up to the cap");
+        }
+        size_t files = dir_entries().size();
+        feed_map_line("MAPSTART LATE.MAP 1");
+        check(last_log() == "!! .MAP REJECTED: maps received in this run reached the limit of 100 files",
+              "past the cap the announcement is refused");
+        check(!map_rx_active() && dir_entries().size() == files, "and makes no file");
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// An upload that trickles holds the one reception only while its average rate stays
+// above the least one, counted from the end of a grace time after its start.
+TEST_F(MapReceiveTest, TricklingReceptionIsAbandoned) {
+  struct Case {
+    uint32_t bytes;    // per step
+    uint32_t step_ms;
+    uint32_t cut_by_s; // 0: still going after ten minutes
+  } cases[] = {
+      {MAP_RX_MIN_BYTES_PER_S + 16, 1000, 0},
+      {MAP_RX_MIN_BYTES_PER_S - 16, 1000, 481},
+      {1, 20000, 31},
+  };
+  for (const Case& c : cases) {
+    clock_set_fake(100000);
+    feed_map_line("MAPSTART R.MAP 4194304");
+    std::string chunk = chunk_lines(pattern_bytes(c.bytes))[0];
+    uint32_t cut_at = 0;
+    for (uint32_t ms = 0; ms <= 600000 && cut_at == 0; ms += 1000) {
+      if (ms % c.step_ms == 0) feed_map_line(chunk.c_str());
+      clock_advance_fake(1000);
+      if (map_rx_expire()) cut_at = ms / 1000 + 1;
+    }
+    clock_use_real();
+    EXPECT_EQ(cut_at, c.cut_by_s) << c.bytes << " bytes every " << c.step_ms << " ms";
+    if (c.cut_by_s) {
+      EXPECT_NE(last_log().find("!! .MAP TRANSFER ABORTED: too slow, "), std::string::npos) << last_log();
+      EXPECT_TRUE(dir_entries().empty());
+    }
+    map_rx_reset();
+  }
+}
+
+// On exFAT, as a USB stick is formatted, maps are received and stored, and one whose name
+// holds other content still goes beside it.
+TEST_F(MapReceiveTest, MapsAreStoredOnExfat) {
+  ExfatStick stick;
+  if (!stick.ok()) GTEST_SKIP() << stick.why();
+  text_copy(g_settings.maps_dir, sizeof(g_settings.maps_dir), stick.dir().c_str());
+  ASSERT_EQ(receive("E1L1.MAP", "first"), 1);
+  ASSERT_EQ(receive("E1L1.MAP", "second"), 1);
+  EXPECT_EQ(read_file(fs::path(stick.dir()) / "E1L1.MAP"), "first");
+  EXPECT_EQ(read_file(fs::path(stick.dir()) / ("E1L1-" + map_hash8("second") + ".MAP")), "second");
 }

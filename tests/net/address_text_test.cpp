@@ -40,6 +40,27 @@ TEST(AddressText, TextTests) {
   EXPECT_TRUE(is_usable_ipv6("2001:db8::1"));
 }
 
+// Connections are counted per source: one IPv4 address, or one IPv6 /64.
+TEST(AddressText, SamePeerSource) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool same;
+  } cases[] = {
+      {"203.0.113.7", "203.0.113.7", true},
+      {"203.0.113.7", "203.0.113.8", false},
+      {"::ffff:203.0.113.7", "203.0.113.7", true},
+      {"2001:db8:1:2::5", "2001:db8:1:2:ffff:1:2:3", true},
+      {"2001:db8:1:2::5", "2001:0db8:0001:0002::9", true},
+      {"2001:db8:1:2::5", "2001:db8:1:3::5", false},
+      {"2001:db8:1:2::5", "2002:db8:1:2::5", false},
+      {"::1", "::1", true},
+      {"2001:db8::1", "203.0.113.7", false},
+      {"", "", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(same_peer_source(c.a, c.b), c.same) << c.a << " " << c.b;
+}
+
 TEST(AddressText, ConversionsRoundTrip) {
   unsigned char raw[16];
   char text[65];
