@@ -143,6 +143,12 @@ void irc_advance_address(const char* status_when_none_left) {
   irc_attempt_failed(status_when_none_left);
 }
 
+void irc_tls_refused() {
+  irc_close_session(false);
+  status_set("IRC: TLS failed, not connected (see the IRC log)");
+  irc_plan_reconnect();  // only a session that was up and dropped goes on trying
+}
+
 // A server that refuses now may take the next attempt (a restart, a network coming up);
 // the first failure also points at where the server is set, for a wrong name or port.
 void irc_attempt_failed(const char* status) {

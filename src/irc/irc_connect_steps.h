@@ -17,6 +17,9 @@ void irc_close_session(bool send_quit);
 // A connection attempt failed: close it, show the status and, while the player wants to
 // be online, plan the next attempt.
 void irc_attempt_failed(const char* status);
+// A TLS session that could not be set up or verified: a certificate the launcher does not
+// trust stays untrusted, so a first connection is not retried by itself.
+void irc_tls_refused();
 
 // Plans the next attempt after the growing delay, when the player still wants to be online.
 void irc_plan_reconnect();

@@ -31,7 +31,7 @@ void poll_handshake() {
   if (r > 0) {
     registration_begins();
   } else if (r < 0) {
-    irc_attempt_failed("IRC: TLS failed, not connected (see the IRC log)");
+    irc_tls_refused();
   } else if (clock_ms() - g_irc.phase_ms > CONNECT_ATTEMPT_MS) {
     irc_log_add("!! TLS handshake with %s timed out", g_settings.irc_server);
     irc_attempt_failed("IRC: TLS handshake timed out");
@@ -62,7 +62,7 @@ void poll_connect_attempt() {
     if (!g_settings.irc_tls) {
       registration_begins();
     } else if (irc_transport_up() != 0) {
-      irc_attempt_failed("IRC: TLS failed, not connected (see the IRC log)");
+      irc_tls_refused();
     } else {
       g_irc.phase_ms = clock_ms();
     }

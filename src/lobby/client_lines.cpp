@@ -210,7 +210,7 @@ bool handle_map_line(const char* word, const char* arg) {
       map_rx_abort(arg);
     }
   } else if (std::strcmp(word, "MAPEND") == 0) {
-    if (map_rx_active()) map_rx_end();
+    if (map_rx_active() && map_rx_end()) rate_give_back(&g_host_map_starts);
   } else {
     return false;
   }

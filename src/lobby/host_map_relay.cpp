@@ -55,6 +55,7 @@ void host_map_end(int k) {
     tell_uploader_refused(k);
     return;
   }
+  rate_give_back_slot(k, RATE_MAP_START);
   char path[MAP_PATH_SIZE];
   text_copy(path, sizeof path, map_rx_stored_path());
   // Each stream ends on its own; a failed one costs that player the map, never its seat.

@@ -55,6 +55,15 @@ bool rate_allow(int k, RateKind kind) {
   return false;
 }
 
+void rate_give_back(RateBucket* b) {
+  if (b->used > 0) --b->used;
+}
+
+void rate_give_back_slot(int k, RateKind kind) {
+  if (k < 0 || k >= MAX_PLAYERS || static_cast<int>(kind) < 0 || kind >= RATE_KIND_COUNT) return;
+  rate_give_back(&g_buckets[k][kind]);
+}
+
 void rate_slot_reset(int k) {
   if (k < 0 || k >= MAX_PLAYERS) return;
   for (RateBucket& b : g_buckets[k]) b = RateBucket{};

@@ -22,8 +22,12 @@ const RateRule& rate_rule(RateKind kind);
 
 // Gives back what time has earned, then takes one line if there is one. false: drop it.
 bool rate_take(RateBucket* b, const RateRule& rule, uint32_t now);
+// Gives one line back: a map start whose map arrived whole cost nothing, so a player
+// who sends maps one after another is never cut off, while starts that end nowhere are.
+void rate_give_back(RateBucket* b);
 
 // Host: one record per slot and kind. rate_allow counts the line of slot k and, the first
 // time a flood of it is dropped, sends the player a line saying so and logs it once.
 bool rate_allow(int k, RateKind kind);
 void rate_slot_reset(int k);
+void rate_give_back_slot(int k, RateKind kind);

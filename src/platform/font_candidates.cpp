@@ -9,7 +9,7 @@ const std::vector<std::string>& font_candidates() {
 std::string font_own_places() {
   std::string text;
   for (const std::string& dir : app_folders().read_dirs) {
-    text += (text.empty() ? "" : " or ") + (dir.empty() ? std::string("the working folder") : dir);
+    text += (text.empty() ? "" : " or ") + (dir.empty() ? std::string("the working directory") : dir);
   }
   return "font.ttf in " + (text.empty() ? std::string("no folder") : text);
 }

@@ -146,13 +146,25 @@ TEST(E2eLobby, HostileInputLeavesHonestPlayersInTheLobby) {
   ASSERT_TRUE(eve.send_raw(std::string(50 * 1024 * 1024, 'L')));
   for (const char* l : {"\nMAPSTART ../x.map 10", "MAPSTART c:x.map 10", "MAPSTART a/b.map 10",
                         "MAPSTART a\\b.map 10", "MAPSTART huge.map 99999999999", "MAPSTART",
-                        "MAPCHUNK ####", "MAPSTART over.map 10",
-                        "MAPCHUNK QUFBQUFBQUFBQUFBQUFBQUFB", "MAPEND",
-                        "PEER 1 Fake * 1 1", "WELCOME 0 0", "MAP ../../etc/passwd"}) {
+                        "MAPCHUNK ####"}) {
     eve.send_line(l);
+  }
+  ASSERT_TRUE(wait_until([&] {
+    return host->count_log("!! .MAP TRANSFER REJECTED: unsafe filename") == 4;
+  }, 15000)) << host->log();
+  // Map starts are rate-limited per player, so the overflowing one comes from a second
+  // hostile player that has not used up its share.
+  LinePeer mal = scripted_client("Mal");
+  for (const char* l : {"MAPSTART over.map 10", "MAPCHUNK QUFBQUFBQUFBQUFBQUFBQUFB", "MAPEND",
+                        "PEER 1 Fake * 1 1", "WELCOME 0 0", "MAP ../../etc/passwd"}) {
+    mal.send_line(l);
   }
   ASSERT_TRUE(host->wait_log("!! .MAP TRANSFER ABORTED: overflow", 15000)) << host->log();
   EXPECT_EQ(host->count_log("!! .MAP TRANSFER REJECTED: unsafe filename"), 4);
+  mal.close();  // its seat is for the fillers below
+  ASSERT_TRUE(wait_until([&] {
+    return host->count_log("*** Mal DISCONNECTED ***") + host->count_log("*** Mal DROPPED ***") > 0;
+  }, 10000)) << host->log();
 
   // Connect-and-drop cycles, more than the table has slots: a slot or descriptor kept
   // for any of them would show as a full table or a growing descriptor count. None of

@@ -11,6 +11,7 @@
 #include "lobby/lobby_ops.h"
 #include "lobby/player_table.h"
 #include "support/launcher_process.h"
+#include "support/wait_until.h"
 
 namespace {
 using LobbyHostHardening = LobbyHarness;
@@ -158,11 +159,17 @@ TEST_F(LobbyHostHardening, HostileClientsLeaveHonestPlayersIntact) {
   collect(a, 20);
   const char* hostile[] = {
       "HELLO DUKE3DLOBBY/2 " "NNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNN 0 999.1.1.1 " "x",
-      "MAPSTART",
       "MAPSTART ../x.map 10",
       "MAPSTART c:x.map 10",
       "MAPSTART a/b.map 10",
       "MAPSTART a\\b.map 10",
+      "MAPSTART",
+  };
+  for (const char* line : hostile) evil.send_line(line);
+  // Map starts are rate-limited per player: the rest come from a second hostile player
+  // that has its whole share, and who leaves afterwards.
+  LinePeer vic = join(port, "Vic");
+  const char* more[] = {
       "MAPSTART big.map 4194305",
       "MAPSTART neg.map -5",
       "MAPSTART my.level.map 10",
@@ -176,8 +183,10 @@ TEST_F(LobbyHostHardening, HostileClientsLeaveHonestPlayersIntact) {
       "PONG -1",
       "MYEXE",
   };
-  for (const char* line : hostile) evil.send_line(line);
+  for (const char* line : more) vic.send_line(line);
   collect(a, 20);
+  vic.close();
+  ASSERT_TRUE(wait_until([&] { frame(); return !g_players.slots[5].in_use; }, 5000));
   EXPECT_TRUE(log_has("!! .MAP TRANSFER REJECTED: unsafe filename"));
   EXPECT_EQ(log_count("!! .MAP TRANSFER REJECTED: unsafe filename"), 4);
   EXPECT_TRUE(log_has("!! .MAP TRANSFER REJECTED: size 4194305 out of range"));

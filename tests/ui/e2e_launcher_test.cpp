@@ -174,7 +174,11 @@ TEST(E2eLauncherHeadless, NoFontAnywhereFailsWithFontErrorAndKeepsConfig) {
   // (zenity complains there is no display) after it.
   std::string err = read_file(dir + "/stderr.txt");
   // It names every place it looked, in this system's terms.
-  EXPECT_EQ(err.substr(0, err.find('\n') + 1),
+  // A portable copy also looks beside the program (where the Windows zip keeps its font).
+  std::string first = err.substr(0, err.find('\n') + 1);
+  const std::string beside = " or " + std::filesystem::path(launcher_binary()).parent_path().string();
+  if (first.find(beside) != std::string::npos) first.erase(first.find(beside), beside.size());
+  EXPECT_EQ(first,
             "Font error: Could not load a font. Tried: font.ttf in the working directory, "
             "fontconfig's match for \"monospace\" (none), "
             "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf, "
