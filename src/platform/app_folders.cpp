@@ -17,7 +17,7 @@ std::string joined(bool windows, const std::string& dir, const std::string& name
   return dir + (ends ? "" : windows ? "\\" : "/") + name;
 }
 
-// The base directory specification accepts only absolute paths; a relative one counts as
+// XDG's base directory rules accept only absolute paths; a relative one counts as
 // unset, which also keeps a stray value from writing into the working folder.
 std::string xdg_base(const std::string& variable, const std::string& home, const char* fallback) {
   if (!variable.empty() && variable[0] == '/') return variable;
