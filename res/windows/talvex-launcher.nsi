@@ -65,6 +65,7 @@ Section "Uninstall"
   SetShellVarContext current
   ; Only what the installer put there: a folder chosen with /D= may hold other files.
   Delete "$INSTDIR\talvex-launcher.exe"
+  Delete "$INSTDIR\talvex-launcher.com"
   Delete "$INSTDIR\font.ttf"
   Delete "$INSTDIR\README.txt"
   RMDir /r "$INSTDIR\examples"

@@ -74,9 +74,12 @@ TEST(E2eWindowsZip, ConsoleEntryReadmeAndLicencesAsShipped) {
   for (size_t i = 0; i < lines.size(); ++i) {
     const std::string& line = lines[i];
     ASSERT_FALSE(line.empty() || line.back() != '\r') << "line " << i + 1 << " lacks its CR";
-    for (const char* mark : {"`", "![", "##", "|---", "**"}) {
+    for (const char* mark : {"`", "![", "##", "|---"}) {
       EXPECT_EQ(line.find(mark), std::string::npos) << "markdown left in: " << line;
     }
+    // Strong emphasis; the launcher's own "*** ... ***" lines quoted in the text are not.
+    EXPECT_FALSE(std::regex_search(line, std::regex(R"((^|[^*])\*\*[^* ])")))
+        << "markdown left in: " << line;
     if (i > 0 && line.rfind("===", 0) == 0) headings.insert(lines[i - 1].substr(0, lines[i - 1].size() - 1));
   }
   for (const char* section : {"On Windows", "Command line", "Console mode", "Environment", "Files"}) {
