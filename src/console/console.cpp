@@ -228,10 +228,11 @@ void console_poll() {
   leave_when_refused();
   char keys[256];
   // Bounded so that a flood on standard input cannot hold the frame.
-  for (int reads = 0; reads < 16; ++reads) {
+  // Nothing is read once a command has ended the program: what is typed next is the shell's.
+  for (int reads = 0; reads < 16 && g_app.running; ++reads) {
     int n = terminal_input_read(keys, sizeof keys);
     if (n <= 0) return;
-    for (int i = 0; i < n; ++i) handle_key(static_cast<unsigned char>(keys[i]));
+    for (int i = 0; i < n && g_app.running; ++i) handle_key(static_cast<unsigned char>(keys[i]));
   }
 }
 

@@ -5,7 +5,9 @@
 // ever blocks.
 void terminal_input_begin();
 
-// Reads the bytes waiting right now: the count (0 when none), -1 at end of input.
+// Reads the bytes waiting right now: the count (0 when none), -1 at end of input. From a
+// terminal it stops after a line's end, so keys typed after a command that ends the
+// program stay in the terminal for the shell.
 int terminal_input_read(char* out, int size);
 
 // True while standard input is a terminal in key-at-a-time mode.

@@ -27,7 +27,9 @@ struct TerminalLauncher {
   std::string seen;
   std::string dir = make_temp_dir("console");
 
-  void start() {
+  // then_shell_reads: a shell runs the launcher and reads one line itself afterwards, as
+  // a player's shell does with keys typed after "quit".
+  void start(bool then_shell_reads = false) {
     pid = forkpty(&master, nullptr, nullptr, nullptr);
     if (pid == 0) {
       if (chdir(dir.c_str()) != 0) _exit(126);
@@ -38,6 +40,12 @@ struct TerminalLauncher {
       setenv("SDL_VIDEODRIVER", "dummy", 1);
       setenv("SDL_AUDIODRIVER", "dummy", 1);
       std::string bin = launcher_binary();
+      if (then_shell_reads) {
+        execl("/bin/sh", "sh", "-c",
+              "\"$0\" host duke3d -name Ann; code=$?; IFS= read -r rest; "
+              "echo \"shell read <$rest> after code $code\"",
+              bin.c_str(), static_cast<char*>(nullptr));
+      }
       execl(bin.c_str(), bin.c_str(), "host", "duke3d", "-name", "Ann",
             static_cast<char*>(nullptr));
       _exit(127);
@@ -85,6 +93,19 @@ TEST(E2eConsole, TerminalIsRestoredAfterQuitAndAfterSigterm) {
     EXPECT_EQ(t.local_modes(), static_cast<tcflag_t>(ICANON | ECHO));
     EXPECT_FALSE(read_file(t.dir + "/launcher.cfg").empty());
   }
+}
+
+// Keys typed right after "quit", in the same burst, belong to the shell that comes back:
+// the launcher neither reads them nor sends them as chat.
+TEST(E2eConsole, KeysTypedAfterQuitReachTheShell) {
+  TerminalLauncher t;
+  t.start(true);
+  ASSERT_TRUE(t.wait_for("close this window.\r\n")) << t.seen;
+  const char keys[] = "quit\rls next\r";
+  ASSERT_EQ(write(t.master, keys, sizeof keys - 1), static_cast<ssize_t>(sizeof keys - 1));
+  EXPECT_TRUE(t.wait_for("shell read <ls next> after code 0")) << t.seen;
+  EXPECT_EQ(t.seen.find("<Ann> ls next"), std::string::npos) << t.seen;
+  EXPECT_EQ(t.wait_exit(), 0);
 }
 
 // A client whose name is an escape sequence: the host's arrival line shows it as text.

@@ -226,10 +226,11 @@ TEST(E2eWindows, ConsoleModeFromCmdOwnsTheConsoleUntilQuit) {
   ASSERT_TRUE(wait_words("1 player in lobby:", banner_at));
   // The launcher echoed the keys: cmd did not read them as a command of its own.
   EXPECT_EQ(seen.find("is not recognized", banner_at), std::string::npos) << seen;
-  type("quit\r");
+  // The next command comes in the same burst as "quit": it is cmd's, not chat.
+  type("quit\recho code %errorlevel%\r");
   ASSERT_TRUE(wait_words("quit requested"));
-  type("echo code %errorlevel%\r");
   EXPECT_TRUE(wait_words("code 0"));
+  EXPECT_EQ(seen.find("<Ann> echo"), std::string::npos) << seen;
   size_t second_chcp = seen.size();
   type("chcp\r");
   EXPECT_TRUE(wait_words("Active code page: 437", second_chcp));

@@ -10,6 +10,18 @@ namespace {
 termios g_saved;
 bool g_raw = false;
 bool g_ended_input = false;
+// A byte at a time, up to a line's end: what follows it is left unread. Keys come slowly
+// enough that the extra reads cost nothing.
+int read_terminal_line(char* out, int size) {
+  int used = 0;
+  while (used < size) {
+    ssize_t n = read(STDIN_FILENO, out + used, 1);
+    if (n <= 0) break;
+    char c = out[used++];
+    if (c == '\r' || c == '\n') break;
+  }
+  return used;
+}
 }  // namespace
 
 void terminal_input_begin() {
@@ -30,6 +42,7 @@ int terminal_input_read(char* out, int size) {
   int r = poll(&p, 1, 0);
   if (r <= 0) return 0;
   if (!(p.revents & (POLLIN | POLLHUP | POLLERR))) return 0;
+  if (g_raw) return read_terminal_line(out, size);
   ssize_t n = read(STDIN_FILENO, out, static_cast<size_t>(size));
   if (n > 0) return static_cast<int>(n);
   if (n < 0 && (errno == EAGAIN || errno == EINTR)) return 0;

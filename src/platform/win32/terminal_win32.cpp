@@ -27,7 +27,9 @@ wchar_t typed_char(const KEY_EVENT_RECORD& key) {
   return 0;
 }
 
-// Key presses waiting in the console, as UTF-8; other events are taken and dropped.
+// Key presses waiting in the console, as UTF-8, up to and with an Enter; other events are
+// taken and dropped. Keys after the Enter stay in the console for the next read, or for
+// the shell when that line ended the program.
 int read_console_keys(char* out, int size) {
   int used = 0;
   for (;;) {
@@ -56,7 +58,7 @@ int read_console_keys(char* out, int size) {
       bytes.copy(out + used, bytes.size());
       used += static_cast<int>(bytes.size());
     }
-    if (used >= size) break;
+    if (used >= size || c == L'\r' || c == L'\n') break;
   }
   return used;
 }
