@@ -58,8 +58,12 @@ bool check_ipv4_target(const char* text) {
 
 }  // namespace
 
+const char* lobby_join_target() {
+  return g_settings.join_family == 6 ? g_settings.join_ipv6 : g_settings.join_ipv4;
+}
+
 bool lobby_reached_over_public() {
-  const char* target = g_settings.join_family == 6 ? g_settings.join_ipv6 : g_settings.join_ipv4;
+  const char* target = lobby_join_target();
   if (is_valid_ipv4(target) || looks_like_ipv6(target)) return is_public_address(target);
   // A name is looked up in the world's directory: taken as the internet's.
   return target[0] && !ascii_equals_nocase(target, "localhost");

@@ -85,10 +85,16 @@ void handle_welcome(const char* arg) {
 // worth one warning, not one per table.
 char g_warned_private[MAX_PLAYERS][48];
 
-void warn_private_ipv4(int index, const char* name, const char* ipv4) {
+// address: the peer's address as the host announced it ("self" for the host, "*" for
+// this client), which this client knows by the address it joined.
+void warn_private_ipv4(int index, const char* name, const char* ipv4, const char* address) {
   // Players on one network all send private addresses: that matters only to a lobby
-  // reached over the internet.
-  if (!lobby_reached_over_public()) return;
+  // reached over the internet, or to a player known by the other family.
+  bool by_join = std::strcmp(address, "self") == 0 || std::strcmp(address, "*") == 0;
+  if (!lobby_reached_over_public() &&
+      !private_ipv4_unproven(by_join ? lobby_join_target() : address)) {
+    return;
+  }
   char key[48];
   std::snprintf(key, sizeof key, "%s %s", name, ipv4);
   if (std::strcmp(g_warned_private[index], key) == 0) return;
@@ -113,7 +119,7 @@ void handle_peer(const char* arg) {
   s.ipv4[0] = '\0';
   if (is_valid_ipv4(f.ipv4)) {
     text_copy(s.ipv4, sizeof s.ipv4, f.ipv4);
-    if (is_private_ipv4(f.ipv4)) warn_private_ipv4(f.index, s.name, f.ipv4);
+    if (is_private_ipv4(f.ipv4)) warn_private_ipv4(f.index, s.name, f.ipv4, f.address);
   }
   if (std::strcmp(f.address, "*") == 0) {
     text_copy(s.address, sizeof s.address, "self");

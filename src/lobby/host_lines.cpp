@@ -45,9 +45,9 @@ void handle_auth(int k, const char* word, const char* arg) {
 }
 
 // A private address is what every player on one network sends; it matters only for a
-// player who reached the lobby over the internet.
+// player who reached the lobby over the internet or over the other family.
 void log_private_ipv4(const PlayerSlot& s, const char* ipv4) {
-  if (!is_private_ipv4(ipv4) || !is_public_address(s.address)) return;
+  if (!is_private_ipv4(ipv4) || !private_ipv4_unproven(s.address)) return;
   const char* name = s.name;
   chat_log_add("!! WARNING: %s sent a PRIVATE LAN IP (%s)", name, ipv4);
   chat_log_add("!! Won't connect across internet \xE2\x80\x94 peer needs ipify auto-detect");

@@ -33,6 +33,8 @@ void broadcast_table();
 void host_table_flush();
 // Client: the host was reached at a public address (not on the player's own network).
 bool lobby_reached_over_public();
+// Client: the address typed or chosen to reach the host, of the family the join uses.
+const char* lobby_join_target();
 // A new lobby: the warnings said once per lobby may be said again.
 void host_warnings_reset();
 void broadcast_map();

@@ -105,6 +105,12 @@ bool is_public_address(const char* text) {
   return is_global_ipv6(text);
 }
 
+bool private_ipv4_unproven(const char* lobby_address) {
+  if (is_public_address(lobby_address)) return true;
+  if (is_mapped_ipv4_text(lobby_address)) return false;
+  return looks_like_ipv6(lobby_address);
+}
+
 const char* ipv6_kind_text(const char* text) {
   unsigned char raw[16];
   if (!parse_ipv6_without_zone(text, raw)) return KIND_INVALID;

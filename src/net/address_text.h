@@ -20,3 +20,8 @@ const char* ipv6_kind_text(const char* text);
 // An address of the internet at large: an IPv4 (also IPv6-mapped) outside the private,
 // link-local and loopback ranges, or a global IPv6. Anything else, names included, is not.
 bool is_public_address(const char* text);
+// The game is given a player's private IPv4 when it knows no better address for him, and
+// that reaches only players on his network. The address the lobby knows him by shows he
+// is on ours when it is a private one of the same family; a public address does not, nor
+// an IPv6 one (the other family: the IPv4 way to him was never tried).
+bool private_ipv4_unproven(const char* lobby_address);

@@ -113,7 +113,9 @@ TEST_F(ScriptedIrc, LongNicksLeaveThePanelByTheirFullName) {
       EXPECT_STREQ(g_irc.users[0], cut.c_str()) << prefix;
       ASSERT_TRUE(feed(c.line));
       EXPECT_EQ(irc_member_count(), c.left[0] ? 1 : 0) << prefix << " then " << c.line;
-      if (c.left[0]) EXPECT_TRUE(has_user(c.left)) << c.line;
+      if (c.left[0]) {
+        EXPECT_TRUE(has_user(c.left)) << c.line;
+      }
       EXPECT_FALSE(has_user(long_nick.c_str())) << c.line;
     }
   }

@@ -72,19 +72,23 @@ TEST_F(LobbyClient, MirrorsTheTableAndIgnoresBadFields) {
              "PEER 0 Host self 23513 1 203.0.113.5 12 2 duke3d_w32.exe",
              "PEER 3 Me * 23600 0 - 0 7 duke3d_w32.exe",
              "PEER 5 Pat 192.0.2.9 23513 0 10.0.0.9 0 1 x.exe",
+             "PEER 4 Vi fd00::4 23513 0 10.0.0.4 0 0 duke3d_w32.exe",
+             "PEER 2 Lu 10.0.0.2 23513 0 10.0.0.2 0 0 duke3d_w32.exe",
              "PEER 6 Three fields", "PEER 8 Eight 1.2.3.4 23513", "PEER -1 Neg 1.2.3.4 1",
              "PEER 99999999999999999999 Big 1.2.3.4 1",
              "PEER 7 AVeryLongNameThatGoesOnAndOn 2001:db8::1 23513"});
   EXPECT_TRUE(log_has("!! HOST SENT INVALID PLAYER INDEX (9) - IGNORED"));
   EXPECT_EQ(g_lobby.my_index, 3);
   EXPECT_EQ(g_lobby.frag_limit, 999);
-  EXPECT_EQ(count_players(), 3);  // the over-long name voids its whole line
+  EXPECT_EQ(count_players(), 5);  // the over-long name voids its whole line
   EXPECT_EQ(g_players.slots[3].is_local, 1);
   EXPECT_STREQ(g_players.slots[3].address, "self");
   EXPECT_EQ(g_players.slots[3].team, 0);
   EXPECT_EQ(g_players.slots[0].ping_ms, 12);
   EXPECT_STREQ(g_players.slots[0].ipv4, "203.0.113.5");
-  EXPECT_FALSE(log_has("PRIVATE LAN IP")) << "a lobby on the own network: no news";
+  EXPECT_FALSE(log_has("Lu sent a PRIVATE LAN IP")) << "a lobby on the own network: no news";
+  // Known to the host over IPv6: nothing shows that the IPv4 way to him works.
+  EXPECT_TRUE(log_has("!! WARNING: Vi sent a PRIVATE LAN IP (10.0.0.4)"));
   EXPECT_FALSE(g_players.slots[7].in_use) << "a cut name's rest would start the next field";
 
   host_says({"MAP dm1.map", "MAP ../x.map"});

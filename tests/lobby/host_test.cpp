@@ -136,6 +136,15 @@ TEST_F(LobbyHost, HelloRulesProtocolMismatchAndDefaults) {
   min.send_line("HELLO DUKE3DLOBBY/2 Min 23513 10.1.2.4 a.exe");
   ASSERT_TRUE(expect_line(min, "PEER 1 Min * 23513 0 10.1.2.4 0 0 ?"));
   EXPECT_EQ(log_count("!! WARNING: Min sent a PRIVATE LAN IP (10.1.2.4)"), 1);
+  // Come over IPv6 on our own network: the IPv4 way to him was never tried.
+  LinePeer vi;
+  ASSERT_TRUE(vi.connect("127.0.0.1", port));
+  frame();
+  ASSERT_TRUE(g_players.slots[2].in_use);
+  text_copy(g_players.slots[2].address, sizeof g_players.slots[2].address, "fd00::20");
+  vi.send_line("HELLO DUKE3DLOBBY/2 Vi 23513 10.1.2.5 a.exe");
+  ASSERT_TRUE(expect_line(vi, "PEER 2 Vi * 23513 0 10.1.2.5 "));
+  EXPECT_EQ(log_count("!! WARNING: Vi sent a PRIVATE LAN IP (10.1.2.5)"), 1);
 }
 
 TEST_F(LobbyHost, ChatAlertsAndTheirCooldownReachEveryone) {

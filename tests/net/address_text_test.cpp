@@ -136,6 +136,17 @@ TEST(AddressText, PublicAddress) {
   }
 }
 
+// Whether a player's private IPv4 may fail to reach us, by the address the lobby knows him by.
+TEST(AddressText, PrivateIpv4UnprovenByLobbyAddress) {
+  for (const char* yes : {"198.51.100.7", "::ffff:8.8.8.8", "2001:db8::7", "fd77::1", "fe80::1"}) {
+    EXPECT_TRUE(private_ipv4_unproven(yes)) << yes;
+  }
+  for (const char* no : {"10.77.0.1", "192.168.1.4", "127.0.0.1", "::ffff:10.0.0.2", "", "self",
+                         "?"}) {
+    EXPECT_FALSE(private_ipv4_unproven(no)) << no;
+  }
+}
+
 TEST(AddressText, PastedEndpoint) {
   const struct {
     const char* pasted;
