@@ -10,11 +10,11 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "lan/lan_wire.h"
+#include "support/lan_rooms_asker.h"
 #include "support/launcher_process.h"
 #include "support/line_peer.h"
 #include "support/netns_lan.h"
@@ -23,26 +23,6 @@
 namespace {
 constexpr int kLanPort = 23515;
 const char kLanOn[] = "TALVEX_LAN=1";  // test processes start with it off
-
-std::vector<std::string> room_lines(const std::string& out) {
-  std::vector<std::string> lines;
-  std::istringstream in(out);
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("ROOM ", 0) == 0) lines.push_back(line);
-  }
-  std::sort(lines.begin(), lines.end());
-  return lines;
-}
-
-// Runs "rooms 1" on host i of the lan and returns its standard output: a room hosted
-// before it started is listed within that second.
-std::string rooms_on(const NetnsLan& lan, int i, int* exit_status) {
-  LauncherProcess asker;
-  if (!asker.start({"rooms", "1"}, {kLanOn}, lan.wrapper(i))) return "";
-  wait_until([&] { return !asker.running(); }, 15000);
-  *exit_status = asker.stop(9, 1000);
-  return asker.stdout_text();
-}
 
 // Sends one query to address:port from a fresh UDP socket of this thread's namespace and
 // returns the answers heard within wait_ms.

@@ -1,0 +1,21 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "support/launcher_process.h"
+#include "support/netns_lan.h"
+
+// The "ROOM ..." lines of a `rooms` output, sorted.
+std::vector<std::string> room_lines(const std::string& out);
+
+// Runs "rooms 1" with the LAN on in the already set up p (started by start(args, env,
+// wrapper)) and returns its standard output once it has ended; *exit_status as
+// LauncherProcess::stop gives it.
+using RoomsStart = bool (*)(LauncherProcess* p, const std::vector<std::string>& args,
+                            const std::vector<std::string>& env, const std::vector<std::string>& wrapper);
+std::string ask_rooms(LauncherProcess* p, RoomsStart start, const std::vector<std::string>& wrapper,
+                      int ceiling_ms, int* exit_status);
+
+// The Linux launcher's "rooms 1" on host i of the lan: a room hosted before it started is
+// listed within that second.
+std::string rooms_on(const NetnsLan& lan, int i, int* exit_status);
