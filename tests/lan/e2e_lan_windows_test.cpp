@@ -12,6 +12,7 @@
 
 #include "support/lan_rooms_asker.h"
 #include "support/launcher_process.h"
+#include "support/line_peer.h"
 #include "support/netns_lan.h"
 #include "support/windows_build.h"
 
@@ -52,11 +53,13 @@ bool ready(NetnsLan* lan, int hosts, std::string* why) {
 }  // namespace
 
 // Two Windows hosts side by side on host 1 (one locked), both heard by a Linux asker with
-// IPv4 and IPv6 on host 2 and by one with IPv6 alone on host 3.
+// IPv4 and IPv6 on host 2 and by one with IPv6 alone on host 3; an asker one router away
+// reaches the lobby but hears no answer, on either family.
 TEST(E2eWindowsLanRooms, WindowsHostsAreListedOnBothFamilies) {
   NetnsLan lan;
   std::string why;
   if (!ready(&lan, 3, &why)) GTEST_SKIP() << why;
+  ASSERT_TRUE(lan.add_routed_host(&why)) << why;
   ASSERT_TRUE(lan.remove_ipv4(3));
   auto ann = start_host(true, {"host", "duke3d", "-name", "Ann"}, lan.wrapper(1));
   auto di = start_host(true, {"host", "duke3d", "-name", "Di Two", "-lobby-port", "24000", "-port", "24001",
@@ -73,6 +76,21 @@ TEST(E2eWindowsLanRooms, WindowsHostsAreListedOnBothFamilies) {
   std::vector<std::string> v6 = {"ROOM [fd77::1]:23514 1/8 open duke3d - Ann",
                                  "ROOM [fd77::1]:24000 1/8 locked duke3d - Di Two"};
   EXPECT_EQ(room_lines(out), v6) << out << ann->log() << di->log();
+  {
+    NetnsVisit visit;
+    ASSERT_TRUE(visit.enter(lan.routed_ns()));
+    LinePeer lobby;
+    EXPECT_TRUE(lobby.connect("10.77.0.1", 23514));
+    EXPECT_TRUE(ask_unicast("10.77.0.1", 1000).empty());
+    EXPECT_TRUE(ask_unicast("fd77::1", 500).empty());
+  }
+  {
+    NetnsVisit visit;
+    ASSERT_TRUE(visit.enter(lan.ns(2)));
+    // The same unicast query from the link is answered (by one of the two: a unicast
+    // datagram reaches one socket of a shared port).
+    EXPECT_EQ(ask_unicast("10.77.0.1", 1000).size(), 1u);
+  }
   quit({ann.get(), di.get()});
   wait_wine_server();
 }

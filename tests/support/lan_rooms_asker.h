@@ -19,3 +19,7 @@ std::string ask_rooms(LauncherProcess* p, RoomsStart start, const std::vector<st
 // The Linux launcher's "rooms 1" on host i of the lan: a room hosted before it started is
 // listed within that second.
 std::string rooms_on(const NetnsLan& lan, int i, int* exit_status);
+
+// Sends one query to the LAN port of address (IPv4 or IPv6 text) from a fresh UDP socket
+// of this thread's namespace and returns the answers heard within wait_ms.
+std::vector<std::string> ask_unicast(const char* address, int wait_ms);
