@@ -8,9 +8,9 @@
 // The "ROOM ..." lines of a `rooms` output, sorted.
 std::vector<std::string> room_lines(const std::string& out);
 
-// Runs "rooms 1" with the LAN on in the already set up p (started by start(args, env,
-// wrapper)) and returns its standard output once it has ended; *exit_status as
-// LauncherProcess::stop gives it.
+// Starts "rooms 1" with the LAN on in p through start (the Linux or the Windows launcher)
+// behind wrapper, waits up to ceiling_ms for it to end and returns its standard output;
+// *exit_status as LauncherProcess::stop gives it.
 using RoomsStart = bool (*)(LauncherProcess* p, const std::vector<std::string>& args,
                             const std::vector<std::string>& env, const std::vector<std::string>& wrapper);
 std::string ask_rooms(LauncherProcess* p, RoomsStart start, const std::vector<std::string>& wrapper,
