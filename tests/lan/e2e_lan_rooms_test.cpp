@@ -2,7 +2,6 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,11 +9,11 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "lan/lan_wire.h"
+#include "support/lan_rooms_asker.h"
 #include "support/launcher_process.h"
 #include "support/line_peer.h"
 #include "support/netns_lan.h"
@@ -23,57 +22,6 @@
 namespace {
 constexpr int kLanPort = 23515;
 const char kLanOn[] = "TALVEX_LAN=1";  // test processes start with it off
-
-std::vector<std::string> room_lines(const std::string& out) {
-  std::vector<std::string> lines;
-  std::istringstream in(out);
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("ROOM ", 0) == 0) lines.push_back(line);
-  }
-  std::sort(lines.begin(), lines.end());
-  return lines;
-}
-
-// Runs "rooms 1" on host i of the lan and returns its standard output: a room hosted
-// before it started is listed within that second.
-std::string rooms_on(const NetnsLan& lan, int i, int* exit_status) {
-  LauncherProcess asker;
-  if (!asker.start({"rooms", "1"}, {kLanOn}, lan.wrapper(i))) return "";
-  wait_until([&] { return !asker.running(); }, 15000);
-  *exit_status = asker.stop(9, 1000);
-  return asker.stdout_text();
-}
-
-// Sends one query to address:port from a fresh UDP socket of this thread's namespace and
-// returns the answers heard within wait_ms.
-std::vector<std::string> ask_unicast(int family, const char* address, int wait_ms) {
-  std::vector<std::string> answers;
-  int fd = socket(family, SOCK_DGRAM, 0);
-  sockaddr_storage ss{};
-  socklen_t len = 0;
-  if (family == AF_INET) {
-    auto* a = reinterpret_cast<sockaddr_in*>(&ss);
-    a->sin_family = AF_INET;
-    a->sin_port = htons(kLanPort);
-    inet_pton(AF_INET, address, &a->sin_addr);
-    len = sizeof *a;
-  } else {
-    auto* a = reinterpret_cast<sockaddr_in6*>(&ss);
-    a->sin6_family = AF_INET6;
-    a->sin6_port = htons(kLanPort);
-    inet_pton(AF_INET6, address, &a->sin6_addr);
-    len = sizeof *a;
-  }
-  sendto(fd, LAN_QUERY, LAN_QUERY_LEN, 0, reinterpret_cast<sockaddr*>(&ss), len);
-  pollfd p{fd, POLLIN, 0};
-  while (poll(&p, 1, wait_ms) > 0) {
-    char buf[600];
-    ssize_t n = recv(fd, buf, sizeof buf, 0);
-    if (n > 0) answers.emplace_back(buf, static_cast<size_t>(n));
-  }
-  close(fd);
-  return answers;
-}
 
 std::unique_ptr<LauncherProcess> start_host(const std::vector<std::string>& args,
                                             const std::vector<std::string>& wrapper) {
@@ -120,9 +68,9 @@ TEST(E2eLanRooms, HostsOnTheLinkAreListedAndOneHopAwayAreNot) {
     // silent; a host on the link answers the same unicast query.
     LinePeer lobby;
     EXPECT_TRUE(lobby.connect("10.78.0.2", 23514));
-    EXPECT_TRUE(ask_unicast(AF_INET, "10.78.0.2", 1000).empty());
-    EXPECT_TRUE(ask_unicast(AF_INET6, "fd78::2", 500).empty());
-    std::vector<std::string> near = ask_unicast(AF_INET, "10.77.0.1", 1000);
+    EXPECT_TRUE(ask_unicast("10.78.0.2", 1000).empty());
+    EXPECT_TRUE(ask_unicast("fd78::2", 500).empty());
+    std::vector<std::string> near = ask_unicast("10.77.0.1", 1000);
     ASSERT_EQ(near.size(), 1u);
     EXPECT_EQ(near[0].rfind("TALVEX-LAN 1 ROOM 10.77.0.1 fd77::1 23514 0 duke3d - 1 8 duke3d - Ann", 0), 0u)
         << near[0];

@@ -32,20 +32,22 @@ bool windows_build_ready(std::string* why) {
 }
 
 bool start_windows_launcher(LauncherProcess* p, const std::vector<std::string>& args,
-                            const std::vector<std::string>& env) {
+                            const std::vector<std::string>& env, const std::vector<std::string>& wrapper) {
   std::vector<std::string> all = {"TALVEX_LOG=" + windows_path(p->log_path())};
   all.insert(all.end(), env.begin(), env.end());
-  return start_windows_program(p, "talvex-launcher.exe", args, all);
+  return start_windows_program(p, "talvex-launcher.exe", args, all, wrapper);
 }
 
 bool start_windows_program(LauncherProcess* p, const std::string& exe, const std::vector<std::string>& args,
-                           const std::vector<std::string>& env) {
+                           const std::vector<std::string>& env, const std::vector<std::string>& wrapper) {
   p->set_program(build_dir() + "/" + exe);
   // Wine reads the arguments it passes on in the locale's character set.
   std::vector<std::string> all = {"WINEPREFIX=" + wine_prefix(), "WINEDEBUG=-all", "LC_ALL=C.UTF-8",
                                   "WINEDLLOVERRIDES=mscoree,mshtml="};
   all.insert(all.end(), env.begin(), env.end());
-  return p->start(args, all, {kWine64});
+  std::vector<std::string> outer = wrapper;
+  outer.push_back(kWine64);
+  return p->start(args, all, outer);
 }
 
 std::string windows_test_binary() { return build_dir() + "/talvex_tests.exe"; }

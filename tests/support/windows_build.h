@@ -13,13 +13,17 @@ bool windows_build_ready(std::string* why);
 
 // Starts the Windows launcher in p under wine64 with these arguments; env as for
 // LauncherProcess::start, after the Wine prefix and the log file (as a Windows path).
+// wrapper goes before wine64 (a network namespace's "ip netns exec NS"); Wine's server
+// opens the sockets, so every Wine program running at once must share its namespace.
 bool start_windows_launcher(LauncherProcess* p, const std::vector<std::string>& args,
-                            const std::vector<std::string>& env = {});
+                            const std::vector<std::string>& env = {},
+                            const std::vector<std::string>& wrapper = {});
 
 // Starts another program of build-win/ (the Windows unit tests, say) in p the same way,
 // without the log file.
 bool start_windows_program(LauncherProcess* p, const std::string& exe, const std::vector<std::string>& args,
-                           const std::vector<std::string>& env = {});
+                           const std::vector<std::string>& env = {},
+                           const std::vector<std::string>& wrapper = {});
 
 // The Windows unit tests' exe (build-win/talvex_tests.exe).
 std::string windows_test_binary();

@@ -42,7 +42,9 @@ bool store_unicast(const IP_ADAPTER_ADDRESSES* a, const IP_ADAPTER_UNICAST_ADDRE
   if (sa->sa_family == AF_INET6) {
     out->family = ADDR_FAMILY_V6;
     std::memcpy(out->address, &reinterpret_cast<const sockaddr_in6*>(sa)->sin6_addr, 16);
-    out->index = a->Ipv6IfIndex;
+    // Since Vista one index serves both families; some systems (Wine among them) leave
+    // Ipv6IfIndex zero, and a zero scope id would leave the interface unasked.
+    out->index = a->Ipv6IfIndex ? a->Ipv6IfIndex : a->IfIndex;
     return true;
   }
   return false;
