@@ -17,6 +17,30 @@ void set_flag(SOCKET s, int level, int name) {
   setsockopt(s, level, name, reinterpret_cast<const char*>(&on), sizeof on);
 }
 
+// Windows hands a multicast datagram only to sockets that joined its group, even the
+// all-nodes group every interface is in: an answering socket joins ff02::1 on each IPv6
+// interface there is now, so askers' queries reach it. A join that fails leaves that
+// interface to IPv4.
+void join_all_nodes(SOCKET s) {
+  LanInterface found[32];
+  int n = lan_interfaces(found, 32);
+  for (int i = 0; i < n; ++i) {
+    if (found[i].family != ADDR_FAMILY_V6) continue;
+    bool joined = false;
+    for (int j = 0; j < i; ++j) {
+      joined = joined || (found[j].family == ADDR_FAMILY_V6 && found[j].index == found[i].index);
+    }
+    if (joined) continue;
+    ipv6_mreq group{};
+    group.ipv6mr_multiaddr.s6_addr[0] = 0xFF;
+    group.ipv6mr_multiaddr.s6_addr[1] = 0x02;
+    group.ipv6mr_multiaddr.s6_addr[15] = 0x01;
+    group.ipv6mr_interface = found[i].index;
+    setsockopt(s, IPPROTO_IPV6, IPV6_ADD_MEMBERSHIP, reinterpret_cast<const char*>(&group),
+               sizeof group);
+  }
+}
+
 // The directed broadcast of an IPv4 address and its prefix.
 void broadcast_of(const unsigned char* address, int prefix, unsigned char* out) {
   for (int i = 0; i < 4; ++i) {
@@ -101,6 +125,7 @@ net_socket lan_udp_open(int family, int port, int* error) {
     closesocket(s);
     return NET_NO_SOCKET;
   }
+  if (af == AF_INET6 && port != 0) join_all_nodes(s);
   return s;
 }
 
