@@ -7,6 +7,7 @@
 #
 #   bench/windows_wine.sh        after tools/windows.sh and a Linux build in build/
 #   WIN_EXE=... LINUX_BIN=...    other builds of the two programs (an older one, to compare)
+#   KINDS=windows                one of the two only
 set -euo pipefail
 cd "$(dirname "$0")/.."
 WIN_EXE=$(realpath "${WIN_EXE:-build-win/talvex-launcher.exe}")
@@ -51,7 +52,7 @@ start() {  # kind [launcher arguments...]
   (cd "$WORK" && exec env SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software TALVEX_UPNP=0 \
     TALVEX_PUBLIC_IP_V4= TALVEX_PUBLIC_IP_V6= TALVEX_RESOLVER_V4= TALVEX_RESOLVER_V6= \
     TALVEX_IRC_SERVER= TALVEX_IRC_PORT= TALVEX_WINE= TALVEX_DIALOG= \
-    $([ "$kind" = windows ] && echo "$WINE64 $WIN_EXE" || echo "$LINUX_BIN") "$@" </dev/null >/dev/null 2>&1) &
+    $([ "$kind" = windows ] && echo "$WINE64 $WIN_EXE" || echo "$LINUX_BIN") "$@" </dev/null >/dev/null 2>"$WORK/launcher.err") &
   LPID=$!
 }
 
@@ -59,8 +60,15 @@ first_frame_ms() {  # kind [launcher arguments...]; sets FIRST_MS (not in a subs
   local t0 wid
   t0=$(now_ms)
   start "$@"
-  wid=$(timeout 60 xdotool search --sync --onlyvisible --name "Talvex Launcher" | head -1)
-  while [ "$(import -window "$wid" -format %k info: 2>/dev/null || echo 0)" -le 2 ]; do :; done
+  wid=$(timeout 60 xdotool search --sync --onlyvisible --name "Talvex Launcher" | head -1 || true)
+  while [ -z "$wid" ] || [ "$(import -window "$wid" -format %k info: 2>/dev/null || echo 0)" -le 2 ]; do
+    if [ $(( $(now_ms) - t0 )) -gt 60000 ]; then
+      echo "$1: no frame within 60 s; the launcher said:" >&2
+      tail -n 20 "$WORK/launcher.err" >&2
+      exit 1
+    fi
+    [ -n "$wid" ] || sleep 1
+  done
   FIRST_MS=$(( $(now_ms) - t0 ))
 }
 
@@ -84,7 +92,7 @@ idle_cpu() {  # kind what [launcher arguments...]
   stop
 }
 
-for kind in linux windows; do
+for kind in ${KINDS:-linux windows}; do
   times=()
   for _ in $(seq "$RUNS"); do first_frame_ms "$kind"; times+=("$FIRST_MS"); stop; done
   median=$(printf '%s\n' "${times[@]}" | sort -n | sed -n "$(( (RUNS + 1) / 2 ))p")

@@ -11,8 +11,8 @@
 #include "args/args_schema.h"
 #include "args/args_state.h"
 #include "lobby/player_table.h"
-#include "platform/dir_list.h"
 #include "platform/clock.h"
+#include "platform/dir_list.h"
 #include "platform/files.h"
 #include "platform/text_copy.h"
 
