@@ -11,6 +11,7 @@
 #include "args/args_schema.h"
 #include "args/args_state.h"
 #include "lobby/player_table.h"
+#include "platform/clock.h"
 #include "platform/dir_list.h"
 #include "platform/files.h"
 #include "platform/text_copy.h"
@@ -35,6 +36,14 @@ std::string without_extension(const std::string& name) {
 
 // The executable the schema was last looked for beside, however exe_path was set.
 char g_schema_for[sizeof g_settings.exe_path];
+
+// A path that named no file when last looked at, and when that was. The follow runs every
+// frame, and asking the file system that often is most of what an idle window costs where
+// a missing file is dear to look up (Wine scans the folder for another case of the name):
+// the same path is looked at again only after kMissingLookAgainMs.
+char g_missing_path[sizeof g_settings.exe_path];
+uint32_t g_missing_looked_ms = 0;
+const uint32_t kMissingLookAgainMs = 1000;
 
 // In a joined lobby the header shows the host's mode, which the host sends; the player's
 // own schema only shapes his own arguments.
@@ -109,8 +118,18 @@ void executable_chosen(const char* chosen_path) {
 
 void executable_schema_follow() {
   if (std::strcmp(g_schema_for, g_settings.exe_path) == 0) return;
+  uint32_t now = clock_ms();
+  if (std::strcmp(g_missing_path, g_settings.exe_path) == 0 &&
+      now - g_missing_looked_ms < kMissingLookAgainMs) {
+    return;
+  }
   // A path still being typed names no file yet; it is looked at again once it does.
-  if (!file_exists(g_settings.exe_path)) return;
+  if (!file_exists(g_settings.exe_path)) {
+    text_copy(g_missing_path, sizeof g_missing_path, g_settings.exe_path);
+    g_missing_looked_ms = now;
+    return;
+  }
+  g_missing_path[0] = '\0';
   text_copy(g_schema_for, sizeof g_schema_for, g_settings.exe_path);
   char name[256];
   char path[520];

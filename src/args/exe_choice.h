@@ -26,5 +26,7 @@ void executable_chosen(const char* chosen_path);
 
 // Every frame and at start-up: when exe_path names a file other than the one whose schema
 // was last looked for (set from launcher.cfg, the command line or typed into a field), the
-// schema beside it is loaded as a chosen executable's is. Quiet when there is none.
+// schema beside it is loaded as a chosen executable's is. Quiet when there is none. A path
+// that names no file is looked at again as soon as it changes, otherwise a second later
+// (the game may be installed meanwhile).
 void executable_schema_follow();

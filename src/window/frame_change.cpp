@@ -7,7 +7,7 @@ struct Seen {
   bool valid = false;
   bool settle = false;  // what a click changes while drawing shows in the next frame
   uint32_t caret_phase = 0;
-  long wall_second = 0;
+  int64_t wall_second = 0;
   uint64_t visible = 0;
 };
 Seen g_seen;

@@ -8,7 +8,7 @@ struct FrameChangeInputs {
   int animating;        // the credits overlay or the matrix rain is running
   int caret_shown;      // a text field has the focus, so its caret blinks
   uint32_t now_ms;      // clock_ms()
-  long wall_second;     // the status bar clock's second
+  int64_t wall_second;  // the status bar clock's second
   uint64_t visible;     // frame_visible_fingerprint()
 };
 

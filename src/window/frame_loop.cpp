@@ -1,7 +1,5 @@
 #include <SDL.h>
 
-#include <ctime>
-
 #include "app/app_state.h"
 #include "args/exe_choice.h"
 #include "console/console.h"
@@ -13,6 +11,7 @@
 #include "lobby/lobby_ops.h"
 #include "lobby/player_table.h"
 #include "platform/clock.h"
+#include "platform/local_time.h"
 #include "platform/sleep.h"
 #include "ui/effects.h"
 #include "ui/file_dialog_step.h"
@@ -69,7 +68,7 @@ bool frame_wanted(int events, bool slow) {
   in.animating = g_app.credits_shown || (g_app.matrix_fx && !slow);
   in.caret_shown = g_focus.field != nullptr;
   in.now_ms = clock_ms();
-  in.wall_second = static_cast<long>(std::time(nullptr));
+  in.wall_second = wall_clock_second();
   in.visible = frame_visible_fingerprint();
   return frame_change_due(in);
 }

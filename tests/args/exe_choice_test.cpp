@@ -9,6 +9,7 @@
 #include "app/settings.h"
 #include "args/exe_choice.h"
 #include "lobby/player_table.h"
+#include "platform/clock.h"
 #include "platform/text_copy.h"
 #include "schema_test_support.h"
 #include "support/launcher_process.h"
@@ -151,6 +152,25 @@ TEST_F(ExeChoice, SchemaFollowsAnExecutableSetWithoutTheDialog) {
   status_set("READY.");
   executable_schema_follow();
   EXPECT_STREQ(g_status_line, "READY.") << "the same path is not loaded again";
+}
+
+// The follow runs every frame: a path that names no file is not asked about again each
+// frame (a lookup that Wine pays for with a folder scan), only when it changes or a second
+// later, so a game installed meanwhile is still found.
+TEST_F(ExeChoice, AMissingExecutableIsLookedAtAgainASecondLater) {
+  clock_set_fake(5000);
+  std::string exe = dir + "/late.exe";
+  text_copy(g_settings.exe_path, sizeof g_settings.exe_path, exe.c_str());
+  executable_schema_follow();
+  put("late.exe", "MZ");
+  put("late.json", schema_titled("Late"));
+  clock_advance_fake(999);
+  executable_schema_follow();
+  EXPECT_EQ(g_args_schema.count, 0) << "looked at again within the second";
+  clock_advance_fake(1);
+  executable_schema_follow();
+  EXPECT_STREQ(g_args_schema.title, "Late");
+  clock_use_real();
 }
 
 // A joined player's header shows the mode the host plays, whatever his own schema says.

@@ -10,3 +10,9 @@ bool local_time_now(std::tm* out, int* millis) {
   if (millis) *millis = static_cast<int>(ts.tv_nsec / 1000000L);
   return true;
 }
+
+int64_t wall_clock_second() {
+  timespec ts{};
+  if (clock_gettime(CLOCK_REALTIME, &ts) != 0) return 0;
+  return static_cast<int64_t>(ts.tv_sec);
+}

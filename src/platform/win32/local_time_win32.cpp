@@ -17,3 +17,14 @@ bool local_time_now(std::tm* out, int* millis) {
   if (millis) *millis = now.wMilliseconds;
   return true;
 }
+
+int64_t wall_clock_second() {
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  ULARGE_INTEGER ticks;  // 100 ns since 1601
+  ticks.LowPart = now.dwLowDateTime;
+  ticks.HighPart = now.dwHighDateTime;
+  const uint64_t kTicksPerSecond = 10000000ULL;
+  const uint64_t kSecondsFrom1601To1970 = 11644473600ULL;
+  return static_cast<int64_t>(ticks.QuadPart / kTicksPerSecond - kSecondsFrom1601To1970);
+}
