@@ -63,7 +63,9 @@ TEST(E2eWindowsZip, ConsoleEntryReadmeAndLicencesAsShipped) {
   std::set<std::string> credited;
   for (const Credit& c : credit_list()) {
     if ((c.systems & CREDITS_WINDOWS) && c.licence_file) credited.insert(c.licence_file);
-    if (c.systems & CREDITS_WINDOWS) EXPECT_NE(c.licence_file, nullptr) << c.name << " has no licence";
+    if (c.systems & CREDITS_WINDOWS) {
+      EXPECT_NE(c.licence_file, nullptr) << c.name << " has no licence";
+    }
   }
   EXPECT_EQ(credited, licences) << "the About screen's credits and licenses\\ differ";
 
