@@ -109,13 +109,26 @@ fi
 
 # shellcheck disable=SC2086
 if build build-fuzz all $FUZZ_CMAKE_OPTIONS; then
-  for src in fuzz/*_fuzz.cpp; do
-    name=$(basename "$src" _fuzz.cpp)
-    if tools/fuzz.sh --check "$name" "${TALVEX_FUZZ_SECONDS:-15}"; then
-      passed=$((passed + 1))
-    else
-      failed=$((failed + 1))
-    fi
+  # As many harnesses at a time as there are cores: each still has a core for its seconds.
+  fuzz_names=()
+  for src in fuzz/*_fuzz.cpp; do fuzz_names+=("$(basename "$src" _fuzz.cpp)"); done
+  fuzz_at_once=$(nproc 2>/dev/null || echo 1)
+  for ((i = 0; i < ${#fuzz_names[@]}; i += fuzz_at_once)); do
+    fuzz_pids=()
+    for name in "${fuzz_names[@]:i:fuzz_at_once}"; do
+      tools/fuzz.sh --check "$name" "${TALVEX_FUZZ_SECONDS:-15}" >"build-fuzz/$name.check" 2>&1 &
+      fuzz_pids+=("$!")
+    done
+    j=0
+    for name in "${fuzz_names[@]:i:fuzz_at_once}"; do
+      if wait "${fuzz_pids[j]}"; then
+        passed=$((passed + 1))
+      else
+        failed=$((failed + 1))
+      fi
+      cat "build-fuzz/$name.check"
+      j=$((j + 1))
+    done
   done
 else
   failed=$((failed + 1))
