@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/lan_socket.h"
+#include "platform/posix/udp_bind_posix.h"
 #include "platform/sockaddr_convert.h"
 
 namespace {
@@ -83,13 +84,7 @@ net_socket lan_udp_open(int family, int port, int* error) {
   } else {
     set_flag(fd, SOL_SOCKET, SO_BROADCAST);
   }
-  sockaddr_storage ss;
-  socklen_t len = sockaddr_convert::any_address(af, port, &ss);
-  if (bind(fd, reinterpret_cast<sockaddr*>(&ss), len) != 0) {
-    *error = errno;
-    close(fd);
-    return NET_NO_SOCKET;
-  }
+  if (!udp_bind_any_or_close(fd, af, port, error)) return NET_NO_SOCKET;
   return fd;
 }
 

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "platform/sockaddr_convert.h"
+#include "platform/posix/udp_bind_posix.h"
 #include "platform/udp_probe.h"
 
 net_socket udp_bind_any(int family, int port, int* error) {
@@ -18,12 +18,6 @@ net_socket udp_bind_any(int family, int port, int* error) {
     int off = 0;
     setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off);
   }
-  sockaddr_storage ss;
-  socklen_t len = sockaddr_convert::any_address(af, port, &ss);
-  if (bind(fd, reinterpret_cast<sockaddr*>(&ss), len) != 0) {
-    *error = errno;
-    close(fd);
-    return NET_NO_SOCKET;
-  }
+  if (!udp_bind_any_or_close(fd, af, port, error)) return NET_NO_SOCKET;
   return fd;
 }

@@ -1,7 +1,6 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <iphlpapi.h>
-#include <mswsock.h>
 #include <windows.h>
 
 #include <cstring>
@@ -9,6 +8,7 @@
 
 #include "platform/lan_socket.h"
 #include "platform/sockaddr_convert.h"
+#include "platform/win32/udp_bind_win32.h"
 #include "platform/win32/winsock_start.h"
 
 namespace {
@@ -76,19 +76,9 @@ bool store_unicast(const IP_ADAPTER_ADDRESSES* a, const IP_ADAPTER_UNICAST_ADDRE
 }  // namespace
 
 int lan_interfaces(LanInterface* out, int capacity) {
-  ULONG size = 16 * 1024;
   std::string buffer;
-  ULONG rc = ERROR_BUFFER_OVERFLOW;
-  // The list can grow between the two calls; a few rounds settle it.
-  for (int round = 0; round < 4 && rc == ERROR_BUFFER_OVERFLOW; ++round) {
-    buffer.assign(size, '\0');
-    rc = GetAdaptersAddresses(AF_UNSPEC,
-                              GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER,
-                              nullptr, reinterpret_cast<IP_ADAPTER_ADDRESSES*>(&buffer[0]), &size);
-  }
-  if (rc != NO_ERROR) return 0;
   int count = 0;
-  for (auto* a = reinterpret_cast<IP_ADAPTER_ADDRESSES*>(&buffer[0]); a && count < capacity; a = a->Next) {
+  for (auto* a = adapter_list(AF_UNSPEC, &buffer); a && count < capacity; a = a->Next) {
     if (a->OperStatus != IfOperStatusUp || a->IfType == IF_TYPE_SOFTWARE_LOOPBACK) continue;
     for (auto* u = a->FirstUnicastAddress; u && count < capacity; u = u->Next) {
       if (store_unicast(a, u, &out[count])) ++count;
@@ -112,19 +102,7 @@ net_socket lan_udp_open(int family, int port, int* error) {
   } else {
     set_flag(s, SOL_SOCKET, SO_BROADCAST);
   }
-  // An ICMP "port unreachable" from an earlier send must not turn up as a failed receive.
-  BOOL report = FALSE;
-  DWORD returned = 0;
-  WSAIoctl(s, SIO_UDP_CONNRESET, &report, sizeof report, nullptr, 0, &returned, nullptr, nullptr);
-  u_long nonblocking = 1;
-  ioctlsocket(s, FIONBIO, &nonblocking);
-  sockaddr_storage ss;
-  int len = sockaddr_convert::any_address(af, port, &ss);
-  if (bind(s, reinterpret_cast<sockaddr*>(&ss), len) != 0) {
-    *error = WSAGetLastError();
-    closesocket(s);
-    return NET_NO_SOCKET;
-  }
+  if (!udp_bind_any_or_close(s, af, port, error)) return NET_NO_SOCKET;
   if (af == AF_INET6 && port != 0) join_all_nodes(s);
   return s;
 }

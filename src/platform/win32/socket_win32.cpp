@@ -14,6 +14,7 @@
 #include "platform/socket.h"
 #include "platform/text_copy.h"
 #include "platform/win32/utf16.h"
+#include "platform/win32/udp_bind_win32.h"
 #include "platform/win32/winsock_start.h"
 
 using sockaddr_convert::any_address;
@@ -433,19 +434,9 @@ int net_interface_addresses(int family, unsigned char* raw, int capacity) {
   int af = native_family(family);
   if (af < 0) return 0;
   const size_t width = af == AF_INET ? 4 : 16;
-  ULONG size = 16 * 1024;
   std::string buffer;
-  ULONG rc = ERROR_BUFFER_OVERFLOW;
-  // The list can grow between the two calls; a few rounds settle it.
-  for (int round = 0; round < 4 && rc == ERROR_BUFFER_OVERFLOW; ++round) {
-    buffer.assign(size, '\0');
-    rc = GetAdaptersAddresses(static_cast<ULONG>(af),
-                              GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER,
-                              nullptr, reinterpret_cast<IP_ADAPTER_ADDRESSES*>(&buffer[0]), &size);
-  }
-  if (rc != NO_ERROR) return 0;
   int count = 0;
-  for (auto* a = reinterpret_cast<IP_ADAPTER_ADDRESSES*>(&buffer[0]); a && count < capacity; a = a->Next) {
+  for (auto* a = adapter_list(static_cast<ULONG>(af), &buffer); a && count < capacity; a = a->Next) {
     if (a->OperStatus != IfOperStatusUp || a->IfType == IF_TYPE_SOFTWARE_LOOPBACK) continue;
     for (auto* u = a->FirstUnicastAddress; u && count < capacity; u = u->Next) {
       const sockaddr* sa = u->Address.lpSockaddr;
