@@ -18,6 +18,7 @@
 
 #include "app/settings.h"
 #include "irc/irc_session.h"
+#include "irc_bench_settings.h"
 #include "platform/text_copy.h"
 #include "irc_flood_lines.h"
 #include "support/line_peer.cpp"  // bench executables are built from one file each
@@ -63,9 +64,7 @@ int main(int argc, char** argv) {
   LineServer server;
   int port = server.listen("127.0.0.1");
   if (port <= 0) return 1;
-  text_copy(g_settings.irc_server, sizeof g_settings.irc_server, "127.0.0.1");
-  text_copy(g_settings.irc_port, sizeof g_settings.irc_port, std::to_string(port).c_str());
-  text_copy(g_settings.irc_nick, sizeof g_settings.irc_nick, "Duke");
+  bench::irc_settings_for_local_server(port);
 
   std::atomic<bool> done{false};
   Clock::time_point flood_start = Clock::now();

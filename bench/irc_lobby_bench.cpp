@@ -27,6 +27,7 @@
 #include "bench_process.h"
 #include "irc/irc_ops.h"
 #include "irc/irc_session.h"
+#include "irc_bench_settings.h"
 #include "irc_flood_lines.h"
 #include "platform/text_copy.h"
 #include "support/line_peer.cpp"  // bench executables are built from one file each
@@ -161,9 +162,7 @@ int main(int argc, char** argv) {
   if (startup_run(1, args) != 0) return 1;
   int port = script.server.listen("127.0.0.1");
   if (port <= 0) return 1;
-  text_copy(g_settings.irc_server, sizeof g_settings.irc_server, "127.0.0.1");
-  text_copy(g_settings.irc_port, sizeof g_settings.irc_port, std::to_string(port).c_str());
-  text_copy(g_settings.irc_nick, sizeof g_settings.irc_nick, "Duke");
+  bench::irc_settings_for_local_server(port);
   std::thread server_thread(serve, &script);
   irc_connect();
   g_app.screen = IRC_LOBBY;

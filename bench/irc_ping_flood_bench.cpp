@@ -16,6 +16,7 @@
 #include "app/settings.h"
 #include "irc/irc_send_queue.h"
 #include "irc/irc_session.h"
+#include "irc_bench_settings.h"
 #include "platform/text_copy.h"
 #include "support/line_peer.cpp"  // bench executables are built from one file each
 
@@ -48,9 +49,7 @@ int main(int argc, char** argv) {
   LineServer server;
   int port = server.listen("127.0.0.1");
   if (port <= 0) return 1;
-  text_copy(g_settings.irc_server, sizeof g_settings.irc_server, "127.0.0.1");
-  text_copy(g_settings.irc_port, sizeof g_settings.irc_port, std::to_string(port).c_str());
-  text_copy(g_settings.irc_nick, sizeof g_settings.irc_nick, "Duke");
+  bench::irc_settings_for_local_server(port);
 
   std::atomic<bool> stop{false};
   std::thread server_thread(serve, &server, &stop);
