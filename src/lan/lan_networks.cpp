@@ -14,12 +14,15 @@ bool text_address(int family, const char* text, NetAddress* out) {
   return std::strcmp(text, "-") != 0 && text_to_addr(family, text, out->raw) == 1;
 }
 
-bool in_own_networks(const LanInterface* ifs, int count, const NetAddress& a) {
-  if (lan_is_link_local(a)) return false;
+bool in_any_prefix(const LanInterface* ifs, int count, const NetAddress& a) {
   for (int i = 0; i < count; ++i) {
     if (lan_in_prefix(ifs[i], a)) return true;
   }
   return false;
+}
+
+bool in_own_networks(const LanInterface* ifs, int count, const NetAddress& a) {
+  return !lan_is_link_local(a) && in_any_prefix(ifs, count, a);
 }
 
 void to_text(const NetAddress& a, char* out, size_t size) {
@@ -68,11 +71,7 @@ bool lan_is_loopback(const NetAddress& a) {
 }
 
 bool lan_on_attached_network(const LanInterface* ifs, int count, const NetAddress& a) {
-  if (lan_is_loopback(a) || lan_is_link_local(a)) return true;
-  for (int i = 0; i < count; ++i) {
-    if (lan_in_prefix(ifs[i], a)) return true;
-  }
-  return false;
+  return lan_is_loopback(a) || lan_is_link_local(a) || in_any_prefix(ifs, count, a);
 }
 
 void lan_own_claims(const LanInterface* ifs, int count, const NetAddress& asker, unsigned scope,
