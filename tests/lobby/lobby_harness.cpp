@@ -72,14 +72,22 @@ void LobbyHarness::TearDown() {
 }
 
 int LobbyHarness::start_host(const char* password) {
-  int port = free_tcp_port();
-  std::snprintf(g_settings.host_lobby_port, sizeof g_settings.host_lobby_port, "%d", port);
   if (password) {
     g_settings.room_password_on = 1;
     text_copy(g_settings.room_password, sizeof g_settings.room_password, password);
   }
-  g_lobby.hosting = 1;
-  host_start();
+  // The free port is only free when asked: another process may take it, on either family,
+  // before the host binds it. The tests reach the host on both, so try again on a fresh
+  // port until both listeners are open.
+  int port = 0;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    if (attempt > 0) lobby_shutdown();
+    port = free_tcp_port();
+    std::snprintf(g_settings.host_lobby_port, sizeof g_settings.host_lobby_port, "%d", port);
+    g_lobby.hosting = 1;
+    host_start();
+    if (g_lobby.listening_v4 && g_lobby.listening_v6) break;
+  }
   // The public-address fetch answers from a worker (at once, with the services off); let
   // it land before any peer joins so that tests see a settled table.
   for (int i = 0; i < 30000 && public_address_lookup_pending(); ++i) {
