@@ -11,3 +11,5 @@ int redraw_take() {
   g_requested = 0;
   return requested;
 }
+
+int redraw_pending() { return g_requested; }

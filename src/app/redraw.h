@@ -6,3 +6,5 @@
 void redraw_request();
 // 1 when a redraw was asked for since the last call; clears the request.
 int redraw_take();
+// 1 when a redraw is asked for and not yet taken.
+int redraw_pending();

@@ -8,5 +8,5 @@ bool local_time_now(std::tm* out, int* millis);
 
 // The wall clock's whole seconds since 1970, for telling when a shown clock's second turns:
 // cheap enough for every frame (the C library's time() looks up the time zone on some
-// systems, Wine's for one).
-int64_t wall_clock_second();
+// systems, Wine's for one). millis, when given, gets the milliseconds into that second.
+int64_t wall_clock_second(int* millis = nullptr);

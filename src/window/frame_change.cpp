@@ -31,3 +31,15 @@ bool frame_change_due(const FrameChangeInputs& in) {
   g_seen.visible = in.visible;
   return due;
 }
+
+uint32_t frame_change_quiet_ms(const FrameChangeInputs& in, uint32_t cap) {
+  if (g_always || in.animating || g_seen.settle || redraw_pending()) return 0;
+  uint32_t quiet = cap;
+  uint32_t to_second = in.wall_millis >= 0 && in.wall_millis < 1000 ? 1000u - static_cast<uint32_t>(in.wall_millis) : 0;
+  if (to_second < quiet) quiet = to_second;
+  if (in.caret_shown) {
+    uint32_t to_blink = kCaretHalfPeriodMs - in.now_ms % kCaretHalfPeriodMs;
+    if (to_blink < quiet) quiet = to_blink;
+  }
+  return quiet;
+}

@@ -29,6 +29,8 @@ namespace {
 const uint32_t kNormalFrameMs = 16;
 const uint32_t kSlowFrameMs = 120;  // the game runs and has the focus
 const uint32_t kMinimisedFrameMs = 150;
+// The longest an idle window waits for input or a socket before it looks at its timers.
+const uint32_t kQuietFrameMs = 250;
 
 void draw_current_screen() {
   switch (g_app.screen) {
@@ -60,17 +62,27 @@ void run_periodic_jobs() {
   watch_game_exit();
 }
 
-// Drawing and presenting is what an idle window pays for; skip both unless something
-// visible changed since the last frame (frame_change_due).
-bool frame_wanted(int events, bool slow) {
+// Drawing and presenting is what an idle window pays for: frame_change_due skips both
+// unless something visible changed since the last frame, seen through these.
+FrameChangeInputs frame_inputs(int events, bool slow) {
   FrameChangeInputs in{};
   in.had_events = events;
   in.animating = g_app.credits_shown || (g_app.matrix_fx && !slow);
   in.caret_shown = g_focus.field != nullptr;
   in.now_ms = clock_ms();
-  in.wall_second = wall_clock_second();
+  in.wall_second = wall_clock_second(&in.wall_millis);
   in.visible = frame_visible_fingerprint();
-  return frame_change_due(in);
+  return in;
+}
+
+// After the frame: the usual pace while anything moves; otherwise, where the system can
+// wait on input, console and sockets together, until news comes or a timer may be due.
+void frame_wait(const FrameChangeInputs& in, bool slow) {
+  if (slow) {
+    platform_sleep_ms(kSlowFrameMs);
+    return;
+  }
+  platform_wait_for_news(kNormalFrameMs, frame_change_quiet_ms(in, kQuietFrameMs));
 }
 
 void frame_once() {
@@ -86,7 +98,8 @@ void frame_once() {
     return;
   }
   bool slow = g_lobby.game_running && !(flags & SDL_WINDOW_INPUT_FOCUS);
-  if (frame_wanted(events, slow)) {
+  FrameChangeInputs in = frame_inputs(events, slow);
+  if (frame_change_due(in)) {
     ui_clear_background();
     draw_current_screen();
     dialog_open_notice_draw();
@@ -96,7 +109,7 @@ void frame_once() {
     status_bar_draw();
     SDL_RenderPresent(g_app.renderer);
   }
-  platform_sleep_ms(slow ? kSlowFrameMs : kNormalFrameMs);
+  frame_wait(in, slow);
 }
 }  // namespace
 

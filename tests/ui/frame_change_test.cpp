@@ -114,4 +114,40 @@ TEST_F(FrameChange, IdleFramesAreNotDrawn) {
   EXPECT_TRUE(frame_change_due(in));
   EXPECT_FALSE(frame_change_due(in));
 }
+// An idle window may wait for news, but never past the next frame that would show
+// something: the clock's next second, the caret's next blink; nothing while anything moves.
+TEST_F(FrameChange, AQuietWaitEndsWhenTheNextFrameIsDue) {
+  FrameChangeInputs idle{};
+  idle.wall_second = 5;
+  idle.now_ms = 1000;
+  frame_change_due(idle);
+  frame_change_due(idle);  // settled, nothing asked for
+  struct Case {
+    const char* what;
+    int caret_shown, animating, wall_millis;
+    uint32_t now_ms;
+    uint32_t expected;
+  } cases[] = {
+      {"idle: the whole cap", 0, 0, 100, 1000, 250},
+      {"the clock's second turns first", 0, 0, 900, 1000, 100},
+      {"the caret blinks first", 1, 0, 100, 1380, 120},
+      {"the second before the blink", 1, 0, 950, 1100, 50},
+      {"an animation runs", 0, 1, 100, 1000, 0},
+  };
+  for (const Case& c : cases) {
+    FrameChangeInputs in = idle;
+    in.caret_shown = c.caret_shown;
+    in.animating = c.animating;
+    in.wall_millis = c.wall_millis;
+    in.now_ms = c.now_ms;
+    EXPECT_EQ(frame_change_quiet_ms(in, 250), c.expected) << c.what;
+  }
+  redraw_request();
+  EXPECT_EQ(frame_change_quiet_ms(idle, 250), 0u) << "a redraw asked for";
+  frame_change_due(idle);
+  idle.had_events = 1;
+  frame_change_due(idle);
+  idle.had_events = 0;
+  EXPECT_EQ(frame_change_quiet_ms(idle, 250), 0u) << "the frame after input settles it";
+}
 }  // namespace

@@ -8,3 +8,7 @@ void platform_sleep_ms(uint32_t ms) {
   while (nanosleep(&req, &req) != 0 && errno == EINTR) {
   }
 }
+
+// The window's events come through SDL and the sockets through each subsystem's own poll,
+// with nothing here to wait on both: the frame keeps its pace.
+void platform_wait_for_news(uint32_t min_ms, uint32_t) { platform_sleep_ms(min_ms); }

@@ -18,7 +18,7 @@ bool local_time_now(std::tm* out, int* millis) {
   return true;
 }
 
-int64_t wall_clock_second() {
+int64_t wall_clock_second(int* millis) {
   FILETIME now;
   GetSystemTimeAsFileTime(&now);
   ULARGE_INTEGER ticks;  // 100 ns since 1601
@@ -26,5 +26,6 @@ int64_t wall_clock_second() {
   ticks.HighPart = now.dwHighDateTime;
   const uint64_t kTicksPerSecond = 10000000ULL;
   const uint64_t kSecondsFrom1601To1970 = 11644473600ULL;
+  if (millis) *millis = static_cast<int>(ticks.QuadPart % kTicksPerSecond / 10000);
   return static_cast<int64_t>(ticks.QuadPart / kTicksPerSecond - kSecondsFrom1601To1970);
 }

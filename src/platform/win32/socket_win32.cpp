@@ -14,6 +14,7 @@
 #include "platform/socket.h"
 #include "platform/text_copy.h"
 #include "platform/win32/utf16.h"
+#include "platform/win32/wake_event_win32.h"
 #include "platform/win32/udp_bind_win32.h"
 #include "platform/win32/winsock_start.h"
 
@@ -203,7 +204,10 @@ int net_connect_wait(net_socket sock, int wait_ms, int* error_code) {
 }
 
 int net_set_nonblocking(net_socket sock, int on) {
-  u_long mode = on ? 1 : 0;
+  if (on) return wake_event_watch_socket(native(sock)) ? 0 : -1;
+  // A socket tied to the wake event cannot be made blocking until it is untied.
+  wake_event_unwatch_socket(native(sock));
+  u_long mode = 0;
   return ioctlsocket(native(sock), FIONBIO, &mode) == 0 ? 0 : -1;
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/terminal.h"
 #include "platform/win32/utf16.h"
+#include "platform/win32/wake_event_win32.h"
 
 namespace {
 HANDLE g_in = nullptr;
@@ -78,12 +79,16 @@ void read_stream_forever(HANDLE in) {
   for (;;) {
     DWORD got = 0;
     bool ok = ReadFile(in, buf, sizeof buf, &got, nullptr) && got > 0;
-    std::lock_guard<std::mutex> hold(g_reader.lock);
-    if (!ok) {
-      g_reader.ended = true;
-      return;
+    {
+      std::lock_guard<std::mutex> hold(g_reader.lock);
+      if (ok) {
+        g_reader.waiting.append(buf, got);
+      } else {
+        g_reader.ended = true;
+      }
     }
-    g_reader.waiting.append(buf, got);
+    wake_event_set();  // the window may be waiting for news
+    if (!ok) return;
   }
 }
 
@@ -114,7 +119,10 @@ void terminal_input_begin() {
   // the control handler, so the program quits through its normal shutdown.
   DWORD mode = g_saved_mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT);
   mode |= ENABLE_PROCESSED_INPUT;
-  if (SetConsoleMode(g_in, mode)) g_console = true;
+  if (SetConsoleMode(g_in, mode)) {
+    g_console = true;
+    wake_event_watch_console(g_in);
+  }
 }
 
 int terminal_input_read(char* out, int size) {
@@ -135,6 +143,7 @@ bool terminal_input_is_tty() { return g_console; }
 
 void terminal_input_end() {
   if (!g_console) return;
+  wake_event_watch_console(nullptr);
   SetConsoleMode(g_in, g_saved_mode);
   g_console = false;
 }

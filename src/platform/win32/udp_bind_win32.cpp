@@ -6,6 +6,7 @@
 
 #include "platform/sockaddr_convert.h"
 #include "platform/win32/udp_bind_win32.h"
+#include "platform/win32/wake_event_win32.h"
 
 bool udp_bind_any_or_close(SOCKET s, int af, int port, int* error) {
   // Winsock reports an ICMP "port unreachable" from an earlier send as a failed receive on
@@ -13,8 +14,7 @@ bool udp_bind_any_or_close(SOCKET s, int af, int port, int* error) {
   BOOL report = FALSE;
   DWORD returned = 0;
   WSAIoctl(s, SIO_UDP_CONNRESET, &report, sizeof report, nullptr, 0, &returned, nullptr, nullptr);
-  u_long nonblocking = 1;
-  ioctlsocket(s, FIONBIO, &nonblocking);
+  wake_event_watch_socket(s);
   sockaddr_storage ss;
   int len = sockaddr_convert::any_address(af, port, &ss);
   if (bind(s, reinterpret_cast<sockaddr*>(&ss), len) != 0) {
