@@ -7,6 +7,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -217,6 +218,13 @@ TEST(E2eWindows, ConsoleModeFromCmdOwnsTheConsoleUntilQuit) {
     return false;
   };
   ASSERT_TRUE(wait_words(">"));
+  // Wine's console shows the prompt a moment before it takes the terminal out of line
+  // mode; keys typed in that moment are the terminal's, not cmd's.
+  for (int waited = 0; waited < kWineStartMs; waited += 50) {
+    termios mode{};
+    if (tcgetattr(master, &mode) == 0 && !(mode.c_lflag & ICANON)) break;
+    usleep(50000);
+  }
   type("chcp\r");
   ASSERT_TRUE(wait_words("Active code page: 437"));
   type(entry + " host duke3d -name Ann\r");

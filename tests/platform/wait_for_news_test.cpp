@@ -1,9 +1,11 @@
 // The idle window's wait: news for one of the frames' sockets ends it long before its
 // longest time, and news never shortens it below its shortest (a busy socket must not make
-// the loop spin). Where the system cannot wait on sockets, the wait is its shortest.
+// the loop spin); no datagram is lost to the reads it lets the frames pass over. Where the
+// system cannot wait on sockets, the wait is its shortest.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 
 #include "platform/sleep.h"
 #include "platform/socket.h"
@@ -30,22 +32,28 @@ TEST(WaitForNews, ADatagramEndsTheWaitButNotBeforeItsShortest) {
   to.family = ADDR_FAMILY_V4;
   ASSERT_EQ(net_text_to_raw(ADDR_FAMILY_V4, "127.0.0.1", to.raw), 1);
   to.port = static_cast<uint16_t>(net_local_port(rx));
+  char buf[16];
+  NetAddress from{};
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
     ASSERT_TRUE(net_udp_send_to(tx, &to, "news", 4));
     double spent = wait_ms(40, 20000);
     EXPECT_GE(spent, 35.0);
     EXPECT_LT(spent, 10000.0);
-    // Reading it is what lets the socket tell of the next one.
-    char buf[16];
-    NetAddress from{};
-    int got = -1;
-    for (int i = 0; i < 100 && got < 0; ++i) {
-      got = net_udp_receive_from(rx, buf, sizeof buf, &from);
-      if (got < 0) platform_sleep_ms(10);
-    }
-    EXPECT_EQ(got, 4);
+    // News was seen, so the read is made: reading is what lets the socket tell of the next.
+    EXPECT_EQ(net_udp_receive_from(rx, buf, sizeof buf, &from), 4);
+    EXPECT_EQ(net_udp_receive_from(rx, buf, sizeof buf, &from), -1);
   }
+  // A socket found empty may be passed over after a wait without news, but a caller that
+  // asks again without waiting is answered by the socket itself.
+  wait_ms(0, 100);
+  ASSERT_TRUE(net_udp_send_to(tx, &to, "late", 4));
+  int got = -1;
+  for (int ask = 0; ask < 50 && got < 0; ++ask) {
+    got = net_udp_receive_from(rx, buf, sizeof buf, &from);
+    if (got < 0 && ask >= 1) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(got, 4);
   net_close(tx);
   net_close(rx);
 }

@@ -9,6 +9,7 @@
 #include "platform/lan_socket.h"
 #include "platform/sockaddr_convert.h"
 #include "platform/win32/udp_bind_win32.h"
+#include "platform/win32/wake_event_win32.h"
 #include "platform/win32/winsock_start.h"
 
 namespace {
@@ -113,13 +114,15 @@ int lan_udp_receive(net_socket sock, void* data, size_t size, NetAddress* from,
   int len = sizeof ss;
   *error = 0;
   *scope = 0;
-  int n = recvfrom(static_cast<SOCKET>(sock), static_cast<char*>(data), static_cast<int>(size), 0,
-                   reinterpret_cast<sockaddr*>(&ss), &len);
+  SOCKET s = static_cast<SOCKET>(sock);
+  if (wake_event_skip_read(&s, 1)) return -1;
+  int n = recvfrom(s, static_cast<char*>(data), static_cast<int>(size), 0, reinterpret_cast<sockaddr*>(&ss), &len);
   bool cut = false;
   if (n == SOCKET_ERROR) {
     int err = WSAGetLastError();
     if (err != WSAEMSGSIZE) {
       if (err != WSAEWOULDBLOCK && err != WSAEINTR) *error = err;
+      if (err == WSAEWOULDBLOCK) wake_event_found(s, true);
       return -1;
     }
     cut = true;

@@ -289,15 +289,17 @@ int net_poll_readable(const net_socket* socks, int n, int* ready) {
       ++present;
     }
     if (present == 0) continue;  // select with empty sets is an error on Windows
+    if (wake_event_skip_read(readable.fd_array, static_cast<int>(readable.fd_count))) continue;
     timeval none = {0, 0};
     int r = select(0, &readable, nullptr, &failed, &none);
     if (r < 0) return -1;
-    for (int i = 0; r > 0 && i < count; ++i) {
+    for (int i = 0; i < count; ++i) {
       if (socks[base + i] == NET_NO_SOCKET) continue;
       // An error counts as readable so that the next receive reports it.
-      bool is_ready = FD_ISSET(native(socks[base + i]), &readable) || FD_ISSET(native(socks[base + i]), &failed);
+      bool is_ready = r > 0 && (FD_ISSET(native(socks[base + i]), &readable) || FD_ISSET(native(socks[base + i]), &failed));
       ready[base + i] = is_ready ? 1 : 0;
       total += is_ready ? 1 : 0;
+      wake_event_found(native(socks[base + i]), !is_ready);
     }
   }
   return total;
@@ -327,7 +329,9 @@ int net_send(net_socket sock, const char* buf, int len, int* would_block_out) {
 }
 
 void net_close(net_socket sock) {
-  if (sock != NET_NO_SOCKET) closesocket(native(sock));
+  if (sock == NET_NO_SOCKET) return;
+  wake_event_forget_socket(native(sock));
+  closesocket(native(sock));
 }
 
 int net_last_error() { return WSAGetLastError(); }
@@ -392,6 +396,8 @@ bool net_udp_send_to(net_socket sock, const NetAddress* to, const void* data, si
 }
 
 int net_udp_receive_from(net_socket sock, void* data, size_t size, NetAddress* from) {
+  SOCKET s = native(sock);
+  if (wake_event_skip_read(&s, 1)) return -1;
   sockaddr_storage ss{};
   int n = SOCKET_ERROR;
   // An ICMP "port unreachable" from an earlier send is reported by a receive as
@@ -399,9 +405,11 @@ int net_udp_receive_from(net_socket sock, void* data, size_t size, NetAddress* f
   // this is for sockets made elsewhere.
   for (int tries = 0; tries < 8 && n == SOCKET_ERROR; ++tries) {
     int slen = sizeof ss;
-    n = recvfrom(native(sock), static_cast<char*>(data), static_cast<int>(size), 0,
-                 reinterpret_cast<sockaddr*>(&ss), &slen);
-    if (n == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) return -1;
+    n = recvfrom(s, static_cast<char*>(data), static_cast<int>(size), 0, reinterpret_cast<sockaddr*>(&ss), &slen);
+    if (n == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) {
+      wake_event_found(s, true);
+      return -1;
+    }
     // A datagram larger than the buffer arrives cut; the lobby's are never that long.
     if (n == SOCKET_ERROR && WSAGetLastError() == WSAEMSGSIZE) n = static_cast<int>(size);
   }

@@ -19,6 +19,7 @@ bool udp_bind_any_or_close(SOCKET s, int af, int port, int* error) {
   int len = sockaddr_convert::any_address(af, port, &ss);
   if (bind(s, reinterpret_cast<sockaddr*>(&ss), len) != 0) {
     *error = WSAGetLastError();
+    wake_event_forget_socket(s);
     closesocket(s);
     return false;
   }
