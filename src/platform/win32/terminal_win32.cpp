@@ -1,5 +1,6 @@
 // Standard input as a console on Windows: console keys are read as events, so nothing
 // waits for Enter and nothing blocks; a pipe or file is read as it comes.
+#include <winsock2.h>  // before windows.h: the wake event's header needs Winsock 2
 #include <windows.h>
 
 #include <mutex>
